@@ -1,0 +1,60 @@
+// Answer entry: the key filter and the evaluation of the typed answer.
+#include "tavola.h"
+
+#include <array>
+#include <cmath>
+
+namespace {
+
+const std::array<QString, 3> praises = {
+    QStringLiteral("Esatto!!"),
+    QStringLiteral("Sei okkk!!"),
+    QStringLiteral("Continua così, sei grande!"),
+};
+
+constexpr int keyBackspace = 8;
+constexpr int keyEnter = 13;
+
+} // namespace
+
+bool Tavola::answerKeyPasses(int keyAscii)
+{
+    return keyAscii == '-' || (keyAscii >= '0' && keyAscii <= '9') || keyAscii == keyBackspace;
+}
+
+void Tavola::txtAnswer_KeyPress(Integer &keyAscii)
+{
+    if (answerKeyPasses(keyAscii))
+        return;
+    if (keyAscii == keyEnter) {
+        evaluateAnswer();
+        return;
+    }
+    keyAscii = 0;
+}
+
+void Tavola::evaluateAnswer()
+{
+    using enum LabelName;
+
+    // A pasted number beyond the 16-bit range is simply not the answer.
+    const double typed = numericValue(controls.answerText());
+    const double rounded = std::nearbyint(typed);
+    const bool inRange = rounded >= -32768.0 && rounded <= 32767.0;
+    const bool right = inRange && toInteger(typed) == expectedAnswer;
+
+    if (right) {
+        correctCount += 1;
+        const Integer praise = toInteger(intPart(services.rnd() * 3) + 1);
+        setCaption(lblMessage, praises.at(praise.toInt() - 1));
+    } else {
+        wrongCount += 1;
+        setCaption(lblMessage, QStringLiteral("Sbagliato!! ") + formatNumber(expectedAnswer, QStringLiteral("####0")));
+        setCaption(lblScore1, formatNumber(wrongCount, QStringLiteral("###0")));
+    }
+    setCaption(lblScore, formatNumber(correctCount, QStringLiteral("####0")));
+    setCaption(lblScore2, formatNumber(correctCount + wrongCount, QStringLiteral("####0")));
+
+    controls.setNextEnabled(true);
+    controls.focusNext();
+}

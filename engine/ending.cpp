@@ -1,0 +1,51 @@
+// The three endings of a game: time out, Exit and a new game.
+#include "tavola.h"
+
+bool Tavola::RecordBeaten()
+{
+    using enum LabelName;
+    return numericValue(caption(lblpunti)) < textToDouble(caption(lblScore));
+}
+
+void Tavola::storeBetterScore()
+{
+    if (!RecordBeaten())
+        return;
+    if (SaveRecord())
+        messageBox(QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\""));
+}
+
+void Tavola::EndGame()
+{
+    messageBox(QStringLiteral("Ciao a presto. Ore ") + QString::number(ticksLeft), MsgBox::OkOnly,
+               QStringLiteral("Data ") + services.shortDate());
+    storeBetterScore();
+    endProgram();
+}
+
+void Tavola::cmdExit_Click()
+{
+    const int answer = messageBox(QStringLiteral("Vuoi veramente lasciarmi  ?"),
+                                  MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2,
+                                  QStringLiteral("Uscire dal programma"));
+    if (answer == MsgBox::No)
+        return;
+    storeBetterScore();
+    endProgram();
+}
+
+void Tavola::Next_Click()
+{
+    const int answer = messageBox(QStringLiteral("INIZIAMO UNA NUOVA GARA  ?"),
+                                  MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2,
+                                  QStringLiteral("INIZIARE NUOVA GARA"));
+    if (answer == MsgBox::No)
+        return;
+    storeBetterScore();
+
+    // This window is done: it takes no more events, and a fresh one starts
+    // the next game from the name prompt.
+    ended = true;
+    controls.unload();
+    services.showNewTavola();
+}

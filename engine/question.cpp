@@ -1,0 +1,37 @@
+// Posing a question: the draw, the display and the record in sight.
+#include "tavola.h"
+
+void Tavola::cmdNext_Click()
+{
+    using enum LabelName;
+
+    controls.setAnswerText(QString());
+    setCaption(lblMessage, QString());
+
+    // Magnitude, sign and exponent: one draw each, between two re-seedings.
+    services.randomize();
+    base = toInteger(intPart(services.rnd() * 11) + 2);
+    if (toInteger(intPart(services.rnd() * 3) + 1) == 1)
+        base = -base;
+    if (base > 3 || base < -3)
+        exponent = toInteger(intPart(services.rnd() * 3));
+    else if (base == 2 || base == -2)
+        exponent = toInteger(intPart(services.rnd() * 9) + 1);
+    else
+        exponent = toInteger(intPart(services.rnd() * 5) + 1);
+    // The praise for a right answer is drawn from this seed.
+    services.randomize();
+
+    setCaption(lblNum1, formatNumber(base, QStringLiteral("#0")));
+    setCaption(lblNum2, formatNumber(exponent, QStringLiteral("#0")));
+    expectedAnswer = toInteger(power(base, exponent));
+
+    controls.setNextEnabled(false);
+    controls.focusAnswer();
+
+    // One more right answer than the stored record: tell the player.
+    const double record = numericValue(caption(lblpunti));
+    const double score = textToDouble(caption(lblScore));
+    if (checkedFloat(record + 1) == score)
+        messageBox(QStringLiteral("E' record"));
+}

@@ -1,0 +1,25 @@
+// The start of a game: the name, the welcome, the clock and the stored record.
+#include "tavola.h"
+
+void Tavola::Form_Load()
+{
+    using enum LabelName;
+
+    // No tick arrives while the two boxes are open.
+    controls.setTimerEnabled(false);
+    ++openBoxes;
+    const QString name = services.inputBox(QStringLiteral("Come ti chiami"));
+    --openBoxes;
+    messageBox(u' ' + name + QStringLiteral(" vediamo se sei un vero campione  "));
+    setCaption(lblnome1, name);
+
+    StartClock();
+    correctCount = 0;
+    wrongCount = 0;
+
+    recordDir = GetSystemDir();
+    readRecord();
+
+    ticksLeft = toInteger(clockSeconds + 900.0);
+    setCaption(lblconto, clockText());
+}

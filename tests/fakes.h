@@ -1,0 +1,165 @@
+// Scripted stand-ins for the window, the runtime services and the record
+// files, so that the engine's handlers run without a display and nothing
+// blocks: every box answers from a script and records what it showed.
+#pragma once
+
+#include "tavola.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QQueue>
+#include <QString>
+
+#include <functional>
+
+class FakeControls : public TavolaControls
+{
+public:
+    FakeControls()
+    {
+        // The captions the window starts with.
+        captions[LabelName::lblScore] = QStringLiteral("0");
+        captions[LabelName::lblScore1] = QStringLiteral("0");
+        captions[LabelName::lblScore2] = QStringLiteral("0");
+        captions[LabelName::lblpunti] = QStringLiteral("0");
+        captions[LabelName::lblnome] = QStringLiteral("nome");
+        captions[LabelName::lblconto] = QStringLiteral("00.00.00");
+    }
+
+    QString caption(LabelName label) const override { return captions.value(label); }
+    void setCaption(LabelName label, const QString &text) override { captions[label] = text; }
+    QString answerText() const override { return answer; }
+    void setAnswerText(const QString &text) override { answer = text; }
+    void focusAnswer() override { focus = QStringLiteral("txtAnswer"); }
+    void setNextEnabled(bool enabled) override
+    {
+        nextEnabled = enabled;
+        if (!enabled && focus == QLatin1String("cmdNext"))
+            focus.clear();
+    }
+    void focusNext() override
+    {
+        if (nextEnabled)
+            focus = QStringLiteral("cmdNext");
+    }
+    void setTimerEnabled(bool enabled) override { timerEnabled = enabled; }
+    void setTitle(const QString &text) override { title = text; }
+    WindowState windowState() const override { return state; }
+    void unload() override { unloaded = true; }
+
+    QMap<LabelName, QString> captions;
+    QString answer;
+    QString focus;
+    QString title;
+    bool nextEnabled = false;
+    bool timerEnabled = true;
+    bool unloaded = false;
+    WindowState state = WindowState::Normal;
+};
+
+struct ShownBox
+{
+    QString prompt;
+    int buttons = 0;
+    QString title; // null: the application's title
+};
+
+class FakeServices : public TavolaServices
+{
+public:
+    int messageBox(const QString &prompt, int buttons, const QString &title) override
+    {
+        boxes.append({prompt, buttons, title});
+        if (whileBoxOpen)
+            whileBoxOpen(prompt);
+        if ((buttons & 7) == MsgBox::YesNo)
+            return answers.isEmpty() ? MsgBox::No : answers.dequeue();
+        return MsgBox::Ok;
+    }
+    QString inputBox(const QString &prompt) override
+    {
+        inputPrompts.append(prompt);
+        if (whileBoxOpen)
+            whileBoxOpen(prompt);
+        return typedNames.isEmpty() ? QString() : typedNames.dequeue();
+    }
+    void randomize() override { ++reseeds; }
+    double rnd() override
+    {
+        ++draws;
+        return randoms.isEmpty() ? 0.0 : randoms.dequeue();
+    }
+    QString shortDate() override { return QStringLiteral("13/12/2026"); }
+    void showNewTavola() override { ++newTavolas; }
+    void endProgram() override { ++ends; }
+
+    // The prompts of the message boxes shown so far.
+    QStringList prompts() const
+    {
+        QStringList list;
+        for (const ShownBox &box : boxes)
+            list.append(box.prompt);
+        return list;
+    }
+
+    QList<ShownBox> boxes;
+    QStringList inputPrompts;
+    QQueue<int> answers;       // Yes/No answers, in order
+    QQueue<QString> typedNames; // input box answers, in order
+    QQueue<double> randoms;     // values of rnd(), in order
+    std::function<void(const QString &prompt)> whileBoxOpen;
+    int reseeds = 0;
+    int draws = 0;
+    int newTavolas = 0;
+    int ends = 0;
+};
+
+// Record files kept in memory, with faults on demand.
+class FakeRecordFiles : public RecordFiles
+{
+public:
+    QString windowsDirectory() override { return directory; }
+    void lock(const QString &, bool exclusive) override
+    {
+        ++locks;
+        locked = true;
+        lockedExclusive = exclusive;
+    }
+    void unlock() override { locked = false; }
+    void ensureFile(const QString &path) override
+    {
+        failIfAsked(path);
+        if (!files.contains(path))
+            files.insert(path, QByteArray());
+    }
+    QByteArray readFile(const QString &path) override
+    {
+        failIfAsked(path);
+        if (!files.contains(path))
+            throw FileError{path, QStringLiteral("file inesistente")};
+        return files.value(path);
+    }
+    void replaceFiles(const QList<FileContent> &contents) override
+    {
+        for (const FileContent &content : contents)
+            failIfAsked(content.path);
+        for (const FileContent &content : contents)
+            files.insert(content.path, content.bytes);
+        ++saves;
+    }
+
+    void failIfAsked(const QString &path)
+    {
+        if (failing)
+            throw FileError{path, QStringLiteral("permesso negato")};
+    }
+
+    QString directory = QStringLiteral("/var/games/vortalmo");
+    QHash<QString, QByteArray> files;
+    bool failing = false;
+    bool locked = false;
+    bool lockedExclusive = false;
+    int locks = 0;
+    int saves = 0;
+};
