@@ -163,3 +163,53 @@ public:
     int locks = 0;
     int saves = 0;
 };
+
+// One window's engine with its stand-ins.
+struct Game
+{
+    FakeControls controls;
+    FakeServices services;
+    FakeRecordFiles files;
+    Tavola tavola{controls, services, files};
+
+    QString caption(LabelName label) const { return controls.caption(label); }
+
+    // Queues the three draws that make the next question base^exponent.
+    void queueQuestion(int base, int exponent)
+    {
+        const int magnitude = base < 0 ? -base : base;
+        services.randoms.enqueue((magnitude - 2 + 0.5) / 11.0);
+        services.randoms.enqueue(base < 0 ? 0.1 : 0.5);
+        if (magnitude > 3)
+            services.randoms.enqueue((exponent + 0.5) / 3.0);
+        else if (magnitude == 2)
+            services.randoms.enqueue((exponent - 1 + 0.5) / 9.0);
+        else
+            services.randoms.enqueue((exponent - 1 + 0.5) / 5.0);
+    }
+
+    void pose(int base, int exponent)
+    {
+        queueQuestion(base, exponent);
+        tavola.raise(Tavola::Event::NextClick);
+    }
+
+    // Types a key into the answer box as the window does: the handler sees
+    // it first, and the box receives it unless it was cancelled.
+    void type(int key)
+    {
+        Integer code = key;
+        tavola.raise(Tavola::Event::AnswerKeyPress, code);
+        if (code == 8)
+            controls.answer.chop(1);
+        else if (code != 0 && code != 13 && controls.answer.size() < 4)
+            controls.answer.append(QChar(code.toInt()));
+    }
+
+    void typeAnswer(const QString &text)
+    {
+        for (QChar c : text)
+            type(c.unicode());
+        type(13);
+    }
+};

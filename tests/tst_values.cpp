@@ -1,0 +1,169 @@
+#include "tavola.h"
+
+#include <QTest>
+
+#include <limits>
+
+class TestValues : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void numericValueReadsTheLeadingNumber_data();
+    void numericValueReadsTheLeadingNumber();
+    void textToDoubleAcceptsOnlyNumbers_data();
+    void textToDoubleAcceptsOnlyNumbers();
+    void toIntegerRoundsTiesToEven_data();
+    void toIntegerRoundsTiesToEven();
+    void integerArithmeticOverflows();
+    void patterns_data();
+    void patterns();
+    void ansiRoundTrip_data();
+    void ansiRoundTrip();
+};
+
+void TestValues::numericValueReadsTheLeadingNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("value");
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("minus alone") << "-" << 0.0;
+    QTest::newRow("digits") << "512" << 512.0;
+    QTest::newRow("negative") << "-243" << -243.0;
+    QTest::newRow("leading zeros") << "0081" << 81.0;
+    QTest::newRow("trailing minus") << "12-" << 12.0;
+    QTest::newRow("line break after") << "12\r\n" << 12.0;
+    QTest::newRow("blanks skipped") << "  1 2" << 12.0;
+    QTest::newRow("fraction") << "5.5\r\n" << 5.5;
+    QTest::newRow("letters first") << "abc12" << 0.0;
+    QTest::newRow("double minus") << "--5" << 0.0;
+    QTest::newRow("exponent") << "1E3x" << 1000.0;
+    QTest::newRow("dangling exponent") << "7E-" << 7.0;
+    QTest::newRow("plus sign") << "+9" << 9.0;
+    QTest::newRow("carriage return stops") << "3\r4" << 3.0;
+}
+
+void TestValues::numericValueReadsTheLeadingNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, value);
+    QCOMPARE(numericValue(text), value);
+}
+
+void TestValues::textToDoubleAcceptsOnlyNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+    QTest::newRow("zero") << "0" << true << 0.0;
+    QTest::newRow("score") << "17" << true << 17.0;
+    QTest::newRow("blanks around") << " 3 " << true << 3.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("word") << "nome" << false << 0.0;
+    QTest::newRow("trailing junk") << "12x" << false << 0.0;
+}
+
+void TestValues::textToDoubleAcceptsOnlyNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+    if (valid) {
+        QCOMPARE(textToDouble(text), value);
+    } else {
+        try {
+            textToDouble(text);
+            QFAIL("a text that is not a number was converted");
+        } catch (const RuntimeError &error) {
+            QCOMPARE(error.number, 13);
+        }
+    }
+}
+
+void TestValues::toIntegerRoundsTiesToEven_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("expected");
+    QTest::addColumn<bool>("overflows");
+    QTest::newRow("2.5") << 2.5 << 2 << false;
+    QTest::newRow("3.5") << 3.5 << 4 << false;
+    QTest::newRow("-2.5") << -2.5 << -2 << false;
+    QTest::newRow("2.4") << 2.4 << 2 << false;
+    QTest::newRow("top") << 32767.0 << 32767 << false;
+    QTest::newRow("bottom") << -32768.0 << -32768 << false;
+    QTest::newRow("tie above top") << 32767.5 << 0 << true;
+    QTest::newRow("above top") << 32768.0 << 0 << true;
+    QTest::newRow("below bottom") << -32769.0 << 0 << true;
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << 0 << true;
+    QTest::newRow("not a number") << std::numeric_limits<double>::quiet_NaN() << 0 << true;
+}
+
+void TestValues::toIntegerRoundsTiesToEven()
+{
+    QFETCH(double, value);
+    QFETCH(int, expected);
+    QFETCH(bool, overflows);
+    try {
+        const Integer result = toInteger(value);
+        QVERIFY(!overflows);
+        QCOMPARE(result.toInt(), expected);
+    } catch (const RuntimeError &error) {
+        QVERIFY(overflows);
+        QCOMPARE(error.number, 6);
+    }
+}
+
+void TestValues::integerArithmeticOverflows()
+{
+    Integer count = 32766;
+    count += 1;
+    QCOMPARE(count.toInt(), 32767);
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, count += 1);
+    QVERIFY_THROWS_EXCEPTION(RuntimeError, -Integer(-32768));
+    QCOMPARE((Integer(-12) * Integer(3)).toInt(), -36);
+}
+
+void TestValues::patterns_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("#0 negative") << -7.0 << "#0" << "-7";
+    QTest::newRow("#0 zero") << 0.0 << "#0" << "0";
+    QTest::newRow("###0") << 1234.0 << "###0" << "1234";
+    QTest::newRow("####0 no grouping") << 12345.0 << "####0" << "12345";
+    QTest::newRow("####0 negative") << -243.0 << "####0" << "-243";
+    QTest::newRow("00 pads") << 5.0 << "00" << "05";
+    QTest::newRow("00 zero") << 0.0 << "00" << "00";
+    QTest::newRow("00 two digits") << 59.0 << "00" << "59";
+    QTest::newRow("empty pattern") << 9.0 << "" << "9";
+}
+
+void TestValues::patterns()
+{
+    QFETCH(double, value);
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QCOMPARE(formatNumber(value, pattern), text);
+}
+
+void TestValues::ansiRoundTrip_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("plain") << "Anna" << QByteArray("Anna");
+    QTest::newRow("accent") << QString::fromUtf8("Niccolò") << QByteArray("Niccol\xF2");
+    QTest::newRow("euro and quotes") << QString::fromUtf8("€“”") << QByteArray("\x80\x93\x94");
+    QTest::newRow("line break") << "12\r\n" << QByteArray("12\r\n");
+}
+
+void TestValues::ansiRoundTrip()
+{
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(toAnsi(text), bytes);
+    QCOMPARE(fromAnsi(bytes), text);
+}
+
+QTEST_APPLESS_MAIN(TestValues)
+#include "tst_values.moc"

@@ -1,0 +1,52 @@
+// The record files on a POSIX system: one machine-wide directory that every
+// user of the machine may write, a lock file beside the records, and
+// replacement by rename so that a reader never sees a torn record.
+#pragma once
+
+#include "tavola.h"
+
+#include <QString>
+
+#include <sys/types.h>
+
+class PosixRecordFiles : public RecordFiles
+{
+public:
+    explicit PosixRecordFiles(QString directory);
+    ~PosixRecordFiles() override;
+
+    PosixRecordFiles(const PosixRecordFiles &) = delete;
+    PosixRecordFiles &operator=(const PosixRecordFiles &) = delete;
+
+    QString windowsDirectory() override;
+
+    // Creates the directory when it is missing (open to every local user),
+    // then takes an fcntl lock on "dasmino.lock" inside it. The lock file is
+    // never deleted. A shared lock in a directory nobody can write to goes
+    // on without a lock file, since nobody can change the records there
+    // either. fcntl locks belong to the process: one object per process
+    // should hold the lock, and it must not be taken twice.
+    void lock(const QString &directory, bool exclusive) override;
+    void unlock() override;
+
+    void ensureFile(const QString &path) override;
+    QByteArray readFile(const QString &path) override;
+    // Writes every file to a temporary beside it and flushes them all before
+    // the first rename, so a failure before the renames changes nothing.
+    void replaceFiles(const QList<FileContent> &files) override;
+
+    // The name of the lock file inside the record directory.
+    static QString lockFileName();
+
+private:
+    void sweepOrphans(const QByteArray &directory, const QByteArray &baseName) const;
+
+    QString directory;
+    int lockFd = -1;
+    bool locked = false;
+    bool lockedExclusive = false;
+    // The locked directory, to know whether orphaned temporaries in a
+    // directory are covered by our exclusive lock.
+    dev_t lockedDevice = 0;
+    ino_t lockedInode = 0;
+};
