@@ -43,7 +43,6 @@ private:
 
     QString directory;
     int lockFd = -1;
-    bool locked = false;
     bool lockedExclusive = false;
     // The locked directory, to know whether orphaned temporaries in a
     // directory are covered by our exclusive lock.

@@ -1,0 +1,17 @@
+// Starts the game with Tavola as its window.
+#include "formsruntime.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+#ifndef VORTALMO_TRACE
+#define VORTALMO_TRACE false
+#endif
+
+int main(int argc, char *argv[])
+{
+    QApplication application(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
+    FormsRuntime runtime(QStringLiteral(VORTALMO_RECORD_DIR), VORTALMO_TRACE);
+    return runtime.run();
+}

@@ -1,0 +1,149 @@
+#include "formsruntime.h"
+
+#include "tavolaform.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <chrono>
+#include <cstdio>
+
+FormsRuntime::FormsRuntime(const QString &recordDirectory, bool tracing)
+    : files(recordDirectory), tracing(tracing)
+{
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationDisplayName(QString());
+    randomize();
+}
+
+FormsRuntime::~FormsRuntime()
+{
+    delete current;
+}
+
+int FormsRuntime::run()
+{
+    showNewTavola();
+    if (ended)
+        return 0;
+    return QApplication::exec();
+}
+
+TavolaForm *FormsRuntime::currentForm() const
+{
+    return current.data();
+}
+
+QWidget *FormsRuntime::dialogParent() const
+{
+    return current && current->isVisible() ? current.data() : nullptr;
+}
+
+int FormsRuntime::messageBox(const QString &prompt, int buttons, const QString &title)
+{
+    trace(QStringLiteral("box"), title.isNull() ? QString::fromUtf16(applicationTitle) : title, prompt);
+    QMessageBox box(dialogParent());
+    box.setWindowTitle(title.isNull() ? QString::fromUtf16(applicationTitle) : title);
+    box.setText(prompt);
+    switch (buttons & 0x70) {
+    case MsgBox::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MsgBox::Question:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MsgBox::Exclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    default:
+        box.setIcon(QMessageBox::NoIcon);
+        break;
+    }
+    // The buttons speak Italian whatever the machine's language.
+    if ((buttons & 7) == MsgBox::YesNo) {
+        QPushButton *yes = box.addButton(QStringLiteral("&Sì"), QMessageBox::YesRole);
+        QPushButton *no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
+        box.setDefaultButton(buttons & MsgBox::DefaultButton2 ? no : yes);
+        box.setEscapeButton(no);
+        box.exec();
+        return box.clickedButton() == yes ? MsgBox::Yes : MsgBox::No;
+    }
+    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+    return MsgBox::Ok;
+}
+
+QString FormsRuntime::inputBox(const QString &prompt)
+{
+    trace(QStringLiteral("input"), QString::fromUtf16(applicationTitle), prompt);
+    QInputDialog dialog(dialogParent());
+    dialog.setWindowTitle(QString::fromUtf16(applicationTitle));
+    dialog.setLabelText(prompt);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Annulla"));
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted)
+        return QString();
+    return dialog.textValue();
+}
+
+// Re-seeding mixes the time into the generator's state, so that two seeds
+// taken within the same clock reading still give different questions.
+void FormsRuntime::randomize()
+{
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+    generator.seed(generator() ^ static_cast<unsigned long long>(nanoseconds));
+}
+
+double FormsRuntime::rnd()
+{
+    // 53 random bits: a double in [0, 1), never 1.
+    return double(generator() >> 11) * 0x1.0p-53;
+}
+
+QString FormsRuntime::shortDate()
+{
+    return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+void FormsRuntime::showNewTavola()
+{
+    auto *form = new TavolaForm(*this, files);
+    current = form;
+    form->engine().raise(Tavola::Event::Load);
+    if (form->engine().hasEnded())
+        return;
+    form->showCentered();
+    form->engine().raise(Tavola::Event::Resize);
+    form->engine().raise(Tavola::Event::Activate);
+}
+
+void FormsRuntime::endProgram()
+{
+    ended = true;
+    if (current)
+        current->hide();
+    QApplication::exit(0);
+}
+
+void FormsRuntime::windowClosed(TavolaForm *form)
+{
+    if (form == current)
+        endProgram();
+}
+
+void FormsRuntime::trace(const QString &what, const QString &name, const QString &text) const
+{
+    if (!tracing)
+        return;
+    QString escaped = text;
+    escaped.replace(u'\\', QLatin1String("\\\\")).replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n"));
+    std::fprintf(stdout, "%s %s %s\n", qPrintable(what), qPrintable(name), escaped.toUtf8().constData());
+    std::fflush(stdout);
+}

@@ -1,0 +1,425 @@
+#include "tavolaform.h"
+
+#include "fonts.h"
+#include "formlabel.h"
+#include "formsruntime.h"
+#include "picturebutton.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBitmap>
+#include <QCloseEvent>
+#include <QCursor>
+#include <QIcon>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QScreen>
+#include <QValidator>
+
+namespace {
+
+const QColor systemText(0, 0, 0);
+const QColor cyan(0x00, 0xFF, 0xFF);
+const QColor purple(0xC0, 0x00, 0xC0);
+
+struct LabelRow
+{
+    const char *name;
+    QRect place;
+    const char *caption;
+    const char *family;
+    double points;
+    bool bold;
+    bool italic;
+    QColor text;
+    QColor background; // invalid: transparent
+    bool framed;
+    Qt::Alignment alignment;
+    bool sizedToText;
+};
+
+// The labels in stacking order: the first lies on top.
+const LabelRow labelRows[] = {
+    {"Label5", {216, 16, 105, 25}, "Esponente", "MS Sans Serif", 13.5, true, false, QColor(0xFF, 0x80, 0xFF), {}, false, Qt::AlignLeft, false},
+    {"Label2", {200, 104, 73, 41}, "Base", "MS Serif", 24, true, false, QColor(0x00, 0xFF, 0x00), {}, false, Qt::AlignLeft, false},
+    {"lblNum1", {288, 64, 23, 79}, "", "Arial", 48, true, false, systemText, cyan, true, Qt::AlignHCenter, true},
+    {"lblNum2", {336, 24, 13, 33}, "", "Arial", 18, true, false, systemText, cyan, true, Qt::AlignHCenter, true},
+    {"Label11", {16, 24, 145, 25}, "Tempo restante", "MS Sans Serif", 13.5, false, false, QColor(0xFF, 0xFF, 0x00), {}, false, Qt::AlignLeft, false},
+    {"lblconto", {16, 80, 129, 41}, "00.00.00", "Arial Black", 18, true, false, QColor(0xFF, 0xFF, 0x00), {}, true, Qt::AlignLeft, false},
+    {"Label14", {32, 368, 95, 28}, "Sfidante", "MS Sans Serif", 13.5, false, false, QColor(0x00, 0x80, 0x00), {}, true, Qt::AlignHCenter, true},
+    {"Label13", {512, 496, 97, 29}, "con punti", "MS Sans Serif", 18, false, false, purple, {}, false, Qt::AlignLeft, true},
+    {"lblpunti", {632, 496, 18, 37}, "0", "MS Sans Serif", 24, false, false, purple, {}, false, Qt::AlignLeft, true},
+    {"Label12", {32, 496, 153, 25}, "Il record  è di ", "MS Sans Serif", 18, false, false, purple, {}, false, Qt::AlignLeft, false},
+    {"lblnome1", {32, 408, 11, 28}, "", "MS Sans Serif", 13.5, true, false, QColor(0x00, 0x80, 0x00), {}, true, Qt::AlignLeft, true},
+    {"lblnome", {184, 496, 66, 29}, "nome", "MS Sans Serif", 18, true, false, purple, {}, false, Qt::AlignLeft, true},
+    {"Label3", {496, 224, 156, 33}, "Risposte totali", "MS Sans Serif", 18, false, false, cyan, {}, true, Qt::AlignLeft, true},
+    {"Label1", {240, 224, 168, 33}, "Risposte errate", "MS Sans Serif", 18, false, false, QColor(0xFF, 0x00, 0x00), {}, true, Qt::AlignLeft, true},
+    {"lblScore2", {560, 280, 37, 59}, "0", "Times New Roman", 36, true, false, cyan, {}, true, Qt::AlignHCenter, true},
+    {"lblScore1", {304, 272, 36, 59}, "0", "Times New Roman", 36, true, false, QColor(0xFF, 0x00, 0x00), {}, true, Qt::AlignHCenter, true},
+    {"lblTime", {560, 120, 6, 20}, "", "MS Sans Serif", 12, true, false, systemText, {}, false, Qt::AlignLeft, true},
+    {"Label4", {416, 32, 41, 97}, "=", "Arial", 72, true, false, QColor(0xFF, 0x00, 0x00), {}, false, Qt::AlignHCenter, false},
+    {"lblScore", {72, 272, 37, 59}, "0", "Times New Roman", 36, true, false, QColor(0x80, 0xFF, 0x80), {}, true, Qt::AlignHCenter, true},
+    {"lblMessage", {112, 152, 441, 41}, "", "MS Sans Serif", 24, true, true, QColor(0xFF, 0x00, 0x00), {}, false, Qt::AlignHCenter, false},
+    {"Label6", {16, 224, 171, 33}, "Risposte esatte", "MS Sans Serif", 18, false, false, QColor(0x00, 0xFF, 0x00), {}, true, Qt::AlignHCenter, true},
+};
+
+const QHash<QString, LabelName> engineLabels = {
+    {QStringLiteral("lblNum1"), LabelName::lblNum1},     {QStringLiteral("lblNum2"), LabelName::lblNum2},
+    {QStringLiteral("lblMessage"), LabelName::lblMessage}, {QStringLiteral("lblScore"), LabelName::lblScore},
+    {QStringLiteral("lblScore1"), LabelName::lblScore1}, {QStringLiteral("lblScore2"), LabelName::lblScore2},
+    {QStringLiteral("lblpunti"), LabelName::lblpunti},   {QStringLiteral("lblnome"), LabelName::lblnome},
+    {QStringLiteral("lblnome1"), LabelName::lblnome1},   {QStringLiteral("lblconto"), LabelName::lblconto},
+};
+
+const QHash<QString, QString> tooltips = {
+    {QStringLiteral("txtAnswer"), QStringLiteral("Inserisci il risultato e  premi il tasto  Invio")},
+    {QStringLiteral("cmdNext"), QStringLiteral("Go")},
+    {QStringLiteral("cmdExit"), QStringLiteral("Ti prego resta ancora, forse riuscirai a battere il record ")},
+    {QStringLiteral("lblScore"), QStringLiteral("Questo è il tuo punteggio. Forza con il  record")},
+    {QStringLiteral("Image1"), QStringLiteral("Clicca sotto di me per impostare il Timer")},
+    {QStringLiteral("lblTime"), QStringLiteral("Clicca sotto di me per attivare il Timer")},
+};
+
+// Text reaching the box by any road but the keyboard (pasted, dropped) is
+// filtered as typing is: only the characters a key could have put there stay.
+class AnswerValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &position) const override
+    {
+        QString kept;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (Tavola::answerKeyPasses(input.at(i).unicode()) && input.at(i).unicode() != 8)
+                kept.append(input.at(i));
+            else if (i < position)
+                --position;
+        }
+        input = kept.left(4);
+        position = std::min(position, int(input.size()));
+        return Acceptable;
+    }
+};
+
+QPixmap iconPicture(const QString &path, int size = 32)
+{
+    QImageReader reader(path);
+    for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
+        reader.jumpToImage(i);
+        const QImage image = reader.read();
+        if (image.width() == size)
+            return QPixmap::fromImage(image);
+    }
+    return QPixmap(path);
+}
+
+// The window's own pointer: a white pointing hand, its fingertip the hot spot.
+QCursor handPointer()
+{
+    const QPixmap hand = iconPicture(QStringLiteral(":/assets/hand.cur"));
+    return hand.isNull() ? QCursor(Qt::PointingHandCursor) : QCursor(hand, 5, 0);
+}
+
+// The system's icon pointer: a small square within a square.
+QCursor iconPointer()
+{
+    QPixmap picture(32, 32);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setPen(Qt::black);
+    painter.setBrush(Qt::white);
+    painter.drawRect(8, 8, 15, 15);
+    painter.setBrush(Qt::black);
+    painter.drawRect(12, 12, 7, 7);
+    painter.end();
+    return QCursor(picture, 16, 16);
+}
+
+} // namespace
+
+TavolaForm::TavolaForm(FormsRuntime &runtime, RecordFiles &files)
+    : runtime(runtime), tavola(*this, runtime, files)
+{
+    setObjectName(QStringLiteral("Tavola"));
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setWindowTitle(QString::fromUtf16(applicationTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/assets/vortalmo.ico")));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+
+    auto *surface = new QWidget(this);
+    surface->setObjectName(QStringLiteral("surface"));
+    surface->setFixedSize(clientSize);
+    surface->setAutoFillBackground(true);
+    QPalette background = surface->palette();
+    background.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/assets/background.jpg"))));
+    surface->setPalette(background);
+    surface->setCursor(handPointer());
+    setCentralWidget(surface);
+
+    buildControls(surface);
+    buildMenus();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+
+    Timer1.setInterval(1000);
+    Timer1.start(); // enabled when created; the start of a game switches it off first
+    connect(&Timer1, &QTimer::timeout, this, [this] { tavola.raise(Tavola::Event::Tick); });
+}
+
+TavolaForm::~TavolaForm() = default;
+
+void TavolaForm::buildControls(QWidget *surface)
+{
+    for (const LabelRow &row : labelRows) {
+        FormLabel::Look look{row.text, row.background, row.framed, row.alignment, row.sizedToText};
+        auto *label = new FormLabel(QString(), look, surface);
+        label->setObjectName(QLatin1String(row.name));
+        label->setFont(windowsFont(QLatin1String(row.family), row.points, row.bold, row.italic));
+        label->setGeometry(row.place);
+        label->setCaption(QString::fromUtf8(row.caption));
+        label->setToolTip(tooltips.value(label->objectName()));
+        if (label->objectName() != QLatin1String("lblMessage"))
+            label->setCursor(handPointer());
+        const auto engineName = engineLabels.find(label->objectName());
+        if (engineName != engineLabels.end())
+            labels.insert(*engineName, label);
+    }
+    labels.value(LabelName::lblMessage)->setCursor(iconPointer());
+
+    auto *Image1 = new QLabel(surface);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setGeometry(64, 48, 32, 32);
+    Image1->setPixmap(iconPicture(QStringLiteral(":/assets/stopwatch.ico")));
+    Image1->setToolTip(tooltips.value(Image1->objectName()));
+    Image1->setCursor(handPointer());
+
+    // Stacking: each label above the ones listed after it.
+    QList<QWidget *> stack;
+    for (const LabelRow &row : labelRows)
+        stack.append(surface->findChild<QWidget *>(QLatin1String(row.name), Qt::FindDirectChildrenOnly));
+    stack.insert(stack.size() - 5, Image1);
+    for (auto it = stack.rbegin(); it != stack.rend(); ++it)
+        (*it)->raise();
+
+    const QFont buttonFont = windowsFont(QStringLiteral("MS Sans Serif"), 8.25, true);
+    Command1 = new QPushButton(QStringLiteral("Command1"), surface);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(56, 456, 57, 41);
+    Command1->setFont(windowsFont(QStringLiteral("MS Sans Serif"), 8.25, false));
+
+    cmdExit = new PictureButton(QStringLiteral("E&xit"), purple,
+                                {iconPicture(QStringLiteral(":/assets/noentry.ico")), {}, {}}, surface);
+    cmdExit->setObjectName(QStringLiteral("cmdExit"));
+    cmdExit->setGeometry(560, 440, 97, 57);
+    cmdExit->setFont(buttonFont);
+    cmdExit->setCursor(Qt::ArrowCursor);
+    connect(cmdExit, &QPushButton::clicked, this, [this] { tavola.raise(Tavola::Event::ExitClick); });
+
+    cmdNext = new PictureButton(QStringLiteral("&Nuovo calcolo"), cyan,
+                                {iconPicture(QStringLiteral(":/assets/smile.ico")),
+                                 iconPicture(QStringLiteral(":/assets/neutral.ico")),
+                                 iconPicture(QStringLiteral(":/assets/laugh.ico"))},
+                                surface);
+    cmdNext->setObjectName(QStringLiteral("cmdNext"));
+    cmdNext->setGeometry(32, 440, 97, 57);
+    cmdNext->setFont(buttonFont);
+    cmdNext->setEnabled(false);
+    cmdNext->setCursor(iconPointer());
+    connect(cmdNext, &QPushButton::clicked, this, [this] { tavola.raise(Tavola::Event::NextClick); });
+
+    txtAnswer = new QLineEdit(surface);
+    txtAnswer->setObjectName(QStringLiteral("txtAnswer"));
+    txtAnswer->setGeometry(528, 40, 161, 80);
+    txtAnswer->setMaxLength(4);
+    txtAnswer->setAlignment(Qt::AlignCenter);
+    txtAnswer->setFont(windowsFont(QStringLiteral("Arial"), 48, true));
+    txtAnswer->setValidator(new AnswerValidator(txtAnswer));
+    txtAnswer->setContextMenuPolicy(Qt::DefaultContextMenu);
+    QPalette box = txtAnswer->palette();
+    box.setColor(QPalette::Base, cyan);
+    box.setColor(QPalette::Text, systemText);
+    txtAnswer->setPalette(box);
+
+    for (QWidget *control : std::initializer_list<QWidget *>{cmdExit, cmdNext, txtAnswer, Command1}) {
+        control->setToolTip(tooltips.value(control->objectName()));
+        control->installEventFilter(this);
+    }
+    for (QWidget *button : std::initializer_list<QWidget *>{cmdExit, cmdNext, Command1})
+        button->setFocusPolicy(Qt::StrongFocus);
+
+    // The text box and the buttons lie above every label; Command1 under cmdNext.
+    Command1->raise();
+    cmdExit->raise();
+    cmdNext->raise();
+    txtAnswer->raise();
+
+    setTabOrder(cmdExit, cmdNext);
+    setTabOrder(cmdNext, txtAnswer);
+    setTabOrder(txtAnswer, Command1);
+}
+
+void TavolaForm::buildMenus()
+{
+    // The first two entries and their items are credits: choosing them does nothing.
+    QMenu *infor = menuBar()->addMenu(QStringLiteral("www.vortalmo.it"));
+    infor->setObjectName(QStringLiteral("infor"));
+    infor->addAction(QStringLiteral("Scuola secondaria di primo grado Vortalmo, Italia"))->setObjectName(QStringLiteral("Ciao"));
+
+    QMenu *copyr = menuBar()->addMenu(QStringLiteral("© Gli autori di Vortalmo"));
+    copyr->setObjectName(QStringLiteral("copyr"));
+    copyr->addAction(QStringLiteral("Vortalmo è un programma libero. Gli autori di Vortalmo, Via dei Numeri 1, 00100 Roma"))
+            ->setObjectName(QStringLiteral("copy"));
+
+    QMenu *contact = menuBar()->addMenu(QStringLiteral("Scrivi agli autori: autori@vortalmo.it"));
+    contact->setObjectName(QStringLiteral("contatti"));
+    QAction *next = contact->addAction(QStringLiteral("NUOVO GIOCO"));
+    next->setObjectName(QStringLiteral("Next"));
+    connect(next, &QAction::triggered, this, [this] { tavola.raise(Tavola::Event::NewGameClick); });
+}
+
+void TavolaForm::showCentered()
+{
+    adjustSize();
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    show();
+}
+
+QString TavolaForm::caption(LabelName label) const
+{
+    return labels.value(label)->caption();
+}
+
+void TavolaForm::setCaption(LabelName label, const QString &text)
+{
+    FormLabel *control = labels.value(label);
+    control->setCaption(text);
+    runtime.trace(QStringLiteral("caption"), control->objectName(), text);
+}
+
+QString TavolaForm::answerText() const
+{
+    return txtAnswer->text();
+}
+
+void TavolaForm::setAnswerText(const QString &text)
+{
+    txtAnswer->setText(text);
+}
+
+void TavolaForm::focusAnswer()
+{
+    txtAnswer->setFocus(Qt::OtherFocusReason);
+}
+
+void TavolaForm::setNextEnabled(bool enabled)
+{
+    cmdNext->setEnabled(enabled);
+}
+
+void TavolaForm::focusNext()
+{
+    cmdNext->setFocus(Qt::OtherFocusReason);
+}
+
+void TavolaForm::setTimerEnabled(bool enabled)
+{
+    if (enabled)
+        Timer1.start();
+    else
+        Timer1.stop();
+}
+
+void TavolaForm::setTitle(const QString &title)
+{
+    setWindowTitle(title);
+    runtime.trace(QStringLiteral("title"), objectName(), title);
+}
+
+WindowState TavolaForm::windowState() const
+{
+    if (isMinimized())
+        return WindowState::Minimized;
+    if (isMaximized())
+        return WindowState::Maximized;
+    return WindowState::Normal;
+}
+
+void TavolaForm::unload()
+{
+    unloaded = true;
+    Timer1.stop();
+    hide();
+    deleteLater();
+}
+
+bool TavolaForm::answerKey(QKeyEvent *event)
+{
+    int code = 0;
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // cmdNext is the default button: while it is enabled Enter clicks it.
+        if (cmdNext->isEnabled()) {
+            cmdNext->click();
+            return true;
+        }
+        code = 13;
+        break;
+    case Qt::Key_Backspace:
+        code = 8;
+        break;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return false;
+    default:
+        if (event->text().isEmpty())
+            return false; // not a character key: arrows, Home, Delete...
+        // Key codes are those of the 8-bit character set.
+        code = static_cast<unsigned char>(toAnsi(event->text().left(1)).at(0));
+        break;
+    }
+    Integer keyAscii = Integer::checked(code);
+    tavola.raise(Tavola::Event::AnswerKeyPress, keyAscii);
+    return keyAscii == 0 || keyAscii == 13 || tavola.hasEnded();
+}
+
+bool TavolaForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (watched == txtAnswer)
+            return answerKey(key);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && !key->modifiers().testFlag(Qt::AltModifier)) {
+            // Enter on a focused button clicks that button.
+            if (auto *button = qobject_cast<QPushButton *>(watched); button && button->isEnabled())
+                button->click();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TavolaForm::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowStateChange && isVisible())
+        tavola.raise(Tavola::Event::Resize);
+    QMainWindow::changeEvent(event);
+}
+
+void TavolaForm::closeEvent(QCloseEvent *event)
+{
+    // Closing through the window system runs no handler and stores nothing.
+    event->accept();
+    if (!unloaded)
+        runtime.windowClosed(this);
+}

@@ -1,0 +1,64 @@
+// The game's window: every control in its place, raising the engine's events.
+#pragma once
+
+#include "tavola.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <QTimer>
+
+class FormLabel;
+class FormsRuntime;
+class PictureButton;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+class TavolaForm : public QMainWindow, public TavolaControls
+{
+    Q_OBJECT
+
+public:
+    TavolaForm(FormsRuntime &runtime, RecordFiles &files);
+    ~TavolaForm() override;
+
+    Tavola &engine() { return tavola; }
+
+    // Shows the window centred on the screen; then Resize and Activate run.
+    void showCentered();
+
+    // TavolaControls
+    QString caption(LabelName label) const override;
+    void setCaption(LabelName label, const QString &text) override;
+    QString answerText() const override;
+    void setAnswerText(const QString &text) override;
+    void focusAnswer() override;
+    void setNextEnabled(bool enabled) override;
+    void focusNext() override;
+    void setTimerEnabled(bool enabled) override;
+    void setTitle(const QString &title) override;
+    WindowState windowState() const override;
+    void unload() override;
+
+    static constexpr QSize clientSize{817, 617};
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void buildControls(QWidget *surface);
+    void buildMenus();
+    bool answerKey(QKeyEvent *event);
+
+    FormsRuntime &runtime;
+    Tavola tavola;
+    QHash<LabelName, FormLabel *> labels;
+    QLineEdit *txtAnswer = nullptr;
+    PictureButton *cmdNext = nullptr;
+    PictureButton *cmdExit = nullptr;
+    QPushButton *Command1 = nullptr;
+    QTimer Timer1;
+    bool unloaded = false;
+};
