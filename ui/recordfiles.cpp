@@ -9,6 +9,10 @@
 //   temporary beside it, flushed, and renamed over the old one, so a reader
 //   or a crash sees the old pair or the new one, never an empty or half
 //   written file;
+// - the two renames of a save are not one step, so the first one commits
+//   the save: the temporaries are named so that whoever takes the lock next
+//   can tell a committed save from one that never got there, and finishes
+//   the first or throws the second away (finishInterruptedSaves);
 // - nothing that is not a plain file is ever opened for writing or
 //   followed: a symlink, a directory or a FIFO in place of a record is an
 //   error, not something to write through.
@@ -198,20 +202,144 @@ int openLockFile(const QString &path, bool exclusive)
     fail(path, error);
 }
 
-bool isTemporaryOf(const char *name, const QByteArray &baseName)
+// The temporaries of a save, in the directory of the files it replaces:
+//   ".dasmino.txt.nuovo-Ab12Cd"               the first file of the save
+//   ".ndasmino.txt.nuovo-Ab12Cd+dasmino.txt"  each other file, naming the first
+// Every temporary is complete and flushed before the first is renamed.
+// From that rename on, the save is committed: a follower whose first
+// temporary is gone is the new content of its file, even if its writer died
+// before renaming it.
+const QByteArray temporaryMarker = QByteArrayLiteral(".nuovo-");
+constexpr qsizetype tokenLength = 6; // the XXXXXX of mkostemp
+
+struct Temporary
 {
-    // ".dasmino.txt.XXXXXX", the X's being letters and digits
-    const qsizetype length = qsizetype(std::strlen(name));
-    if (length != baseName.size() + 8 || name[0] != '.' || name[baseName.size() + 1] != '.')
+    QByteArray target; // the name of the file it replaces
+    QByteArray first;  // for a follower: the first temporary of its save
+};
+
+bool isToken(const QByteArray &token)
+{
+    if (token.size() != tokenLength)
         return false;
-    if (std::memcmp(name + 1, baseName.constData(), size_t(baseName.size())) != 0)
-        return false;
-    for (qsizetype i = length - 6; i < length; ++i) {
-        const char c = name[i];
+    for (char c : token) {
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
             return false;
     }
     return true;
+}
+
+QByteArray firstTemporaryName(const QByteArray &baseName, const QByteArray &token)
+{
+    return '.' + baseName + temporaryMarker + token;
+}
+
+QByteArray followerName(const QByteArray &baseName, const QByteArray &token, const QByteArray &firstBaseName)
+{
+    return firstTemporaryName(baseName, token) + '+' + firstBaseName;
+}
+
+// Reads a directory entry as one of our temporaries, or gives false.
+bool parseTemporary(const QByteArray &name, Temporary *temporary)
+{
+    const qsizetype marker = name.indexOf(temporaryMarker);
+    if (!name.startsWith('.') || marker < 2)
+        return false;
+    const QByteArray token = name.mid(marker + temporaryMarker.size(), tokenLength);
+    const QByteArray rest = name.mid(marker + temporaryMarker.size() + tokenLength);
+    if (!isToken(token) || (!rest.isEmpty() && (rest.size() < 2 || rest[0] != '+')))
+        return false;
+    temporary->target = name.mid(1, marker - 1);
+    temporary->first = rest.isEmpty() ? QByteArray() : firstTemporaryName(rest.mid(1), token);
+    return true;
+}
+
+bool exists(int directoryFd, const QByteArray &name, struct stat *st)
+{
+    return ::fstatat(directoryFd, name.constData(), st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+// Whether a save was committed and not finished: one for a writer to finish.
+bool hasInterruptedSave(const QByteArray &directory)
+{
+    DIR *dir = ::opendir(directory.constData());
+    if (!dir)
+        return false;
+    bool found = false;
+    while (const dirent *entry = ::readdir(dir)) {
+        Temporary temporary;
+        struct stat st;
+        if (parseTemporary(entry->d_name, &temporary) && !temporary.first.isEmpty()
+            && !exists(::dirfd(dir), temporary.first, &st) && errno == ENOENT) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+// Puts in place what a dead writer committed and removes what it did not.
+// Only under the exclusive lock: then no writer is halfway through a save.
+void finishInterruptedSaves(const QByteArray &directory)
+{
+    DIR *dir = ::opendir(directory.constData());
+    if (!dir)
+        return;
+    const int fd = ::dirfd(dir);
+    QList<std::pair<QByteArray, Temporary>> firsts;
+    QList<std::pair<QByteArray, Temporary>> followers;
+    while (const dirent *entry = ::readdir(dir)) {
+        Temporary temporary;
+        if (parseTemporary(entry->d_name, &temporary))
+            (temporary.first.isEmpty() ? firsts : followers).append({entry->d_name, temporary});
+    }
+    // Followers first: while its first temporary is there, a follower is
+    // not committed.
+    for (const auto &[name, temporary] : std::as_const(followers)) {
+        struct stat st;
+        const bool committed = !exists(fd, temporary.first, &st);
+        const bool replaceable = !exists(fd, temporary.target, &st) ? errno == ENOENT : S_ISREG(st.st_mode);
+        if (!committed || !replaceable
+            || ::renameat(fd, name.constData(), fd, temporary.target.constData()) != 0)
+            ::unlinkat(fd, name.constData(), 0);
+    }
+    for (const auto &[name, temporary] : std::as_const(firsts))
+        ::unlinkat(fd, name.constData(), 0);
+    if (!firsts.isEmpty() || !followers.isEmpty())
+        ::fsync(fd);
+    ::closedir(dir);
+}
+
+// Opens and locks the lock file: gives the descriptor, or -1 for a reader
+// that goes on without one (see openLockFile).
+int acquireLock(const QString &directory, bool exclusive)
+{
+    const QString path = directory + u'/' + lockName;
+    const int fd = openLockFile(path, exclusive);
+    if (fd < 0)
+        return fd;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) {
+        closeQuietly(fd);
+        fail(path, errno);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        failNotRegular(path, st.st_mode);
+    }
+    struct flock request = {};
+    request.l_type = exclusive ? F_WRLCK : F_RDLCK;
+    request.l_whence = SEEK_SET;
+    request.l_start = 0;
+    request.l_len = 0; // the whole file
+    while (::fcntl(fd, F_SETLKW, &request) != 0) {
+        if (errno == EINTR)
+            continue;
+        closeQuietly(fd);
+        fail(path, errno);
+    }
+    return fd;
 }
 
 // Gives 0 or the errno of the failure.
@@ -265,40 +393,25 @@ QString PosixRecordFiles::windowsDirectory()
 void PosixRecordFiles::lock(const QString &directory, bool exclusive)
 {
     unlock();
-    makeDirectory(directory, native(directory), true);
-
-    const QString path = directory + u'/' + lockName;
-    const int fd = openLockFile(path, exclusive);
-    if (fd >= 0) {
-        struct stat st;
-        if (::fstat(fd, &st) != 0) {
-            closeQuietly(fd);
-            fail(path, errno);
+    const QByteArray path = native(directory);
+    makeDirectory(directory, path, true);
+    lockFd = acquireLock(directory, exclusive);
+    if (exclusive) {
+        finishInterruptedSaves(path);
+    } else if (hasInterruptedSave(path)) {
+        // A writer died between its renames: finish its save before
+        // reading, when we may write here, so as not to show its new score
+        // beside the old name.
+        unlock();
+        try {
+            lockFd = acquireLock(directory, true);
+            finishInterruptedSaves(path);
+        } catch (const FileError &) {
+            // we read what there is
         }
-        if (!S_ISREG(st.st_mode)) {
-            ::close(fd);
-            failNotRegular(path, st.st_mode);
-        }
-        struct flock request = {};
-        request.l_type = exclusive ? F_WRLCK : F_RDLCK;
-        request.l_whence = SEEK_SET;
-        request.l_start = 0;
-        request.l_len = 0; // the whole file
-        while (::fcntl(fd, F_SETLKW, &request) != 0) {
-            if (errno == EINTR)
-                continue;
-            closeQuietly(fd);
-            fail(path, errno);
-        }
+        unlock();
+        lockFd = acquireLock(directory, false);
     }
-
-    struct stat st;
-    if (::stat(native(directory).constData(), &st) == 0) {
-        lockedDevice = st.st_dev;
-        lockedInode = st.st_ino;
-    }
-    lockFd = fd;
-    lockedExclusive = exclusive && fd >= 0;
 }
 
 void PosixRecordFiles::unlock()
@@ -309,7 +422,6 @@ void PosixRecordFiles::unlock()
     if (lockFd >= 0)
         ::close(lockFd);
     lockFd = -1;
-    lockedExclusive = false;
 }
 
 void PosixRecordFiles::ensureFile(const QString &path)
@@ -377,27 +489,10 @@ QByteArray PosixRecordFiles::readFile(const QString &path)
     return bytes;
 }
 
-// Temporaries left by a writer that died before its renames. Only while we
-// hold the exclusive lock of that very directory can no other writer be
-// halfway through its own.
-void PosixRecordFiles::sweepOrphans(const QByteArray &directory, const QByteArray &baseName) const
-{
-    struct stat st;
-    if (!lockedExclusive || ::stat(directory.constData(), &st) != 0 || st.st_dev != lockedDevice
-        || st.st_ino != lockedInode)
-        return;
-    DIR *dir = ::opendir(directory.constData());
-    if (!dir)
-        return;
-    while (const dirent *entry = ::readdir(dir)) {
-        if (isTemporaryOf(entry->d_name, baseName))
-            ::unlinkat(::dirfd(dir), entry->d_name, 0);
-    }
-    ::closedir(dir);
-}
-
 void PosixRecordFiles::replaceFiles(const QList<FileContent> &files)
 {
+    if (files.isEmpty())
+        return;
     struct Pending
     {
         QByteArray target;
@@ -422,25 +517,40 @@ void PosixRecordFiles::replaceFiles(const QList<FileContent> &files)
         std::tie(entry.directory, entry.baseName) = splitPath(entry.target);
         pending.append(entry);
     }
-    for (const Pending &entry : std::as_const(pending))
-        sweepOrphans(entry.directory, entry.baseName);
 
-    // Write and flush every new file before the first rename.
-    auto discard = [&pending](qsizetype from) {
-        for (qsizetype i = from; i < pending.size(); ++i) {
+    // Followers go first: a follower without its first temporary would
+    // read as committed.
+    auto discard = [&pending] {
+        for (qsizetype i = pending.size() - 1; i >= 0; --i) {
             if (!pending[i].temporary.isEmpty())
                 ::unlink(pending[i].temporary.constData());
         }
     };
-    for (qsizetype i = 0; i < files.size(); ++i) {
-        QByteArray name = pending[i].directory + "/." + pending[i].baseName + ".XXXXXX";
-        const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+
+    // Write and flush every new file before the first rename.
+    const Pending &first = pending.first();
+    QByteArray token;
+    for (qsizetype i = 0; i < pending.size(); ++i) {
+        Pending &entry = pending[i];
+        const bool follower = i > 0 && entry.directory == first.directory;
+        int fd;
+        if (follower) {
+            entry.temporary = entry.directory + '/' + followerName(entry.baseName, token, first.baseName);
+            fd = openFile(entry.temporary, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        } else {
+            // In another directory a file cannot be finished for a dead
+            // writer: its temporary is only ever thrown away.
+            entry.temporary = entry.directory + '/' + firstTemporaryName(entry.baseName, "XXXXXX");
+            fd = ::mkostemp(entry.temporary.data(), O_CLOEXEC);
+            if (i == 0)
+                token = entry.temporary.right(tokenLength);
+        }
         if (fd < 0) {
             const int error = errno;
-            discard(0);
+            entry.temporary.clear();
+            discard();
             fail(files[i].path, error);
         }
-        pending[i].temporary = name;
         int error = ::fchmod(fd, 0644) == 0 ? 0 : errno;
         if (!error)
             error = writeAll(fd, files[i].bytes);
@@ -450,23 +560,29 @@ void PosixRecordFiles::replaceFiles(const QList<FileContent> &files)
         if (::close(fd) != 0 && !error)
             error = errno;
         if (error) {
-            discard(0);
+            discard();
             fail(files[i].path, error);
         }
     }
 
-    // The renames, in the order given. Under the writer's exclusive lock and
-    // within one directory only a failing disk can stop a later one.
-    for (qsizetype i = 0; i < pending.size(); ++i) {
-        if (::rename(pending[i].temporary.constData(), pending[i].target.constData()) != 0) {
-            const int error = errno;
-            discard(i);
-            fail(files[i].path, error);
-        }
+    // The first rename commits the save.
+    if (::rename(first.temporary.constData(), first.target.constData()) != 0) {
+        const int error = errno;
+        discard();
+        fail(files[0].path, error);
+    }
+    // From here on the save is done even if this process dies; a follower
+    // that cannot be renamed now is put in place under the next lock, so it
+    // is no reason to report a failed save.
+    for (qsizetype i = 1; i < pending.size(); ++i) {
+        const Pending &entry = pending[i];
+        if (::rename(entry.temporary.constData(), entry.target.constData()) != 0
+            && entry.directory != first.directory)
+            ::unlink(entry.temporary.constData());
     }
 
     // Make the renames durable. The records are replaced already, so a
-    // failure here is not reported as a failed save.
+    // failure here is not reported as a failed save either.
     QList<QByteArray> flushed;
     for (const Pending &entry : std::as_const(pending)) {
         if (flushed.contains(entry.directory))

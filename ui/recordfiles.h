@@ -7,8 +7,6 @@
 
 #include <QString>
 
-#include <sys/types.h>
-
 class PosixRecordFiles : public RecordFiles
 {
 public:
@@ -21,11 +19,13 @@ public:
     QString windowsDirectory() override;
 
     // Creates the directory when it is missing (open to every local user),
-    // then takes an fcntl lock on "dasmino.lock" inside it. The lock file is
-    // never deleted. A shared lock in a directory nobody can write to goes
-    // on without a lock file, since nobody can change the records there
-    // either. fcntl locks belong to the process: one object per process
-    // should hold the lock, and it must not be taken twice.
+    // then takes an fcntl lock on "dasmino.lock" inside it; taking a lock
+    // drops the one held before. The lock file is never deleted. A shared
+    // lock in a directory nobody can write to goes on without a lock file,
+    // since nobody can change the records there either. With the lock, a
+    // save whose writer died between its renames is finished first.
+    // fcntl locks belong to the process: only one object of a process may
+    // lock a given directory.
     void lock(const QString &directory, bool exclusive) override;
     void unlock() override;
 
@@ -33,19 +33,13 @@ public:
     QByteArray readFile(const QString &path) override;
     // Writes every file to a temporary beside it and flushes them all before
     // the first rename, so a failure before the renames changes nothing.
+    // The first rename commits the save. Call it under the exclusive lock.
     void replaceFiles(const QList<FileContent> &files) override;
 
     // The name of the lock file inside the record directory.
     static QString lockFileName();
 
 private:
-    void sweepOrphans(const QByteArray &directory, const QByteArray &baseName) const;
-
     QString directory;
     int lockFd = -1;
-    bool lockedExclusive = false;
-    // The locked directory, to know whether orphaned temporaries in a
-    // directory are covered by our exclusive lock.
-    dev_t lockedDevice = 0;
-    ino_t lockedInode = 0;
 };

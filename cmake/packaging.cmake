@@ -1,0 +1,116 @@
+# Installation and the Debian package. Included at the end of the top-level
+# CMakeLists.txt, after every target and install rule is known.
+#
+#   cmake --install build [--prefix DIR]     installs the program, its menu
+#                                            entry, its icons and the record
+#                                            directory
+#   cd build && cpack -G DEB                 makes vortalmo_<version>_<arch>.deb
+
+include_guard(GLOBAL)
+include(GNUInstallDirs)
+
+if(NOT DEFINED VORTALMO_RECORD_DIR)
+    set(VORTALMO_RECORD_DIR "/var/games/vortalmo" CACHE PATH
+        "Machine-wide directory of the record files")
+endif()
+if(NOT IS_ABSOLUTE "${VORTALMO_RECORD_DIR}")
+    message(FATAL_ERROR "VORTALMO_RECORD_DIR must be an absolute path")
+endif()
+
+set(_vortalmo_packaging_dir "${CMAKE_CURRENT_LIST_DIR}")
+
+# --- Menu entry ------------------------------------------------------------
+
+install(FILES "${_vortalmo_packaging_dir}/../desktop/vortalmo.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+
+# --- The record directory ----------------------------------------------------
+#
+# Every local user keeps the shared record in it, so every user must be able
+# to create, replace (by rename) and lock files there: mode 0777, and no
+# sticky bit, which would forbid renaming over a file another user made.
+# The directory is a fixed path compiled into the program, not a part of the
+# prefix, so it is installed at its absolute place (below DESTDIR when that is
+# set); a package takes it into its data the same way.
+#
+# The files in it are made at run time and belong to no package: removing the
+# package leaves the directory and the record alone.
+
+get_filename_component(_vortalmo_record_name "${VORTALMO_RECORD_DIR}" NAME)
+get_filename_component(_vortalmo_record_parent "${VORTALMO_RECORD_DIR}" DIRECTORY)
+set(_vortalmo_record_stage "${CMAKE_CURRENT_BINARY_DIR}/record-dir/${_vortalmo_record_name}")
+file(MAKE_DIRECTORY "${_vortalmo_record_stage}")
+
+install(DIRECTORY "${_vortalmo_record_stage}"
+        DESTINATION "${_vortalmo_record_parent}"
+        DIRECTORY_PERMISSIONS
+            OWNER_READ OWNER_WRITE OWNER_EXECUTE
+            GROUP_READ GROUP_WRITE GROUP_EXECUTE
+            WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+
+# install(DIRECTORY) leaves an existing directory's mode as it is; an earlier
+# install, or a directory made by hand, may be closed to others. Set it again.
+install(CODE "
+    set(_record_dir \"\$ENV{DESTDIR}${VORTALMO_RECORD_DIR}\")
+    file(MAKE_DIRECTORY \"\${_record_dir}\")
+    file(CHMOD \"\${_record_dir}\" DIRECTORY_PERMISSIONS
+        OWNER_READ OWNER_WRITE OWNER_EXECUTE
+        GROUP_READ GROUP_WRITE GROUP_EXECUTE
+        WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+")
+
+# --- Debian package ----------------------------------------------------------
+
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "vortalmo")
+set(CPACK_PACKAGE_VENDOR "Gli autori di Vortalmo")
+set(CPACK_PACKAGE_CONTACT "Gli autori di Vortalmo <autori@vortalmo.it>")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "quiz sulle potenze dei numeri relativi / quiz on powers of signed numbers")
+set(CPACK_PACKAGE_DESCRIPTION
+"Vortalmo propone per quindici minuti una potenza dopo l'altra di un numero
+relativo: l'alunno scrive il risultato e il programma conta le risposte
+esatte e quelle sbagliate. Il record migliore, con il nome di chi lo detiene,
+resta sul computer ed e' lo stesso per tutti gli utenti.
+.
+Vortalmo asks, for fifteen minutes, one power of a signed number after
+another: the pupil types the result and the program counts the right and the
+wrong answers. The best score and its holder's name are kept on the machine,
+shared by all its users.")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_PACKAGE_NAME "vortalmo")
+set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
+set(CPACK_DEBIAN_PACKAGE_SECTION "games")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.vortalmo.it")
+# The libraries come from dpkg-shlibdeps; the fonts are what the window's
+# labels are drawn with.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# postinst makes the record directory open to everybody again on every
+# configuration (dpkg keeps the mode of a directory that already existed).
+# There is deliberately no postrm: the record outlives the package.
+file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/debian/postinst" @ONLY CONTENT [=[
+#!/bin/sh
+# The record directory is shared by every user of the machine: anybody may
+# create, replace and lock the record files in it.
+set -e
+
+if [ "$1" = "configure" ]; then
+    mkdir -p "@VORTALMO_RECORD_DIR@"
+    chmod 0777 "@VORTALMO_RECORD_DIR@"
+fi
+
+exit 0
+]=])
+file(CHMOD "${CMAKE_CURRENT_BINARY_DIR}/debian/postinst" FILE_PERMISSIONS
+     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_BINARY_DIR}/debian/postinst")
+
+include(CPack)

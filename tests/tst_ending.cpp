@@ -1,0 +1,214 @@
+#include "fakes.h"
+
+#include <QTest>
+
+namespace {
+
+const QString dir = QStringLiteral("/var/games/vortalmo/");
+const QString scorePath = dir + QStringLiteral("/dasmino.txt");
+const QString holderPath = dir + QStringLiteral("/ndasmino.txt");
+const QString stored = QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\"");
+
+// A game started by the named player over the given record files.
+void start(Game &game, const QString &name, const QByteArray &score, const QByteArray &holder)
+{
+    game.files.files.insert(scorePath, score);
+    game.files.files.insert(holderPath, holder);
+    game.services.typedNames.enqueue(name);
+    game.tavola.raise(Tavola::Event::Load);
+    game.services.boxes.clear();
+}
+
+} // namespace
+
+class TestEnding : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void exitStoresOnlyABetterScore_data();
+    void exitStoresOnlyABetterScore();
+    void answeringNoChangesNothing_data();
+    void answeringNoChangesNothing();
+    void newGameStoresAndReplacesTheWindow();
+    void timeOutSaysGoodbyeThenStores();
+    void recordSetMeanwhileIsNotOverwritten();
+    void failedSaveKeepsTheOldRecord();
+    void runtimeErrorEndsWithoutStoring();
+};
+
+void TestEnding::exitStoresOnlyABetterScore_data()
+{
+    QTest::addColumn<QByteArray>("record");
+    QTest::addColumn<QString>("score");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("beaten");
+    QTest::addColumn<QByteArray>("holderBytes");
+    QTest::newRow("first game, 0 is no record") << QByteArray() << "0" << "Anna" << false << QByteArray();
+    QTest::newRow("first game, 1 beats it") << QByteArray() << "1" << "Anna" << true << QByteArray("Anna\r\n");
+    QTest::newRow("equal is not beaten") << QByteArray("12\r\n") << "12" << "Anna" << false << QByteArray();
+    QTest::newRow("one more beats it") << QByteArray("12\r\n") << "13" << "Anna" << true << QByteArray("Anna\r\n");
+    QTest::newRow("accented name") << QByteArray("3\r\n") << "12" << QString::fromUtf8("Niccolò") << true
+                                   << QByteArray("Niccol\xF2\r\n");
+    QTest::newRow("empty name") << QByteArray("3\r\n") << "4" << QString() << true << QByteArray("\r\n");
+    QTest::newRow("hand-edited record counts 0") << QByteArray("tanti\r\n") << "1" << "Anna" << true
+                                                 << QByteArray("Anna\r\n");
+}
+
+void TestEnding::exitStoresOnlyABetterScore()
+{
+    QFETCH(QByteArray, record);
+    QFETCH(QString, score);
+    QFETCH(QString, name);
+    QFETCH(bool, beaten);
+    QFETCH(QByteArray, holderBytes);
+    Game game;
+    start(game, name, record, "Bruno\r\n");
+    game.controls.captions[LabelName::lblScore] = score;
+    game.services.answers.enqueue(MsgBox::Yes);
+    game.tavola.raise(Tavola::Event::ExitClick);
+
+    QCOMPARE(game.services.boxes[0].prompt, QStringLiteral("Vuoi veramente lasciarmi  ?"));
+    QCOMPARE(game.services.boxes[0].buttons, 292);
+    QCOMPARE(game.services.boxes[0].title, QStringLiteral("Uscire dal programma"));
+    QCOMPARE(game.services.ends, 1);
+    QVERIFY(game.tavola.hasEnded());
+    if (beaten) {
+        QCOMPARE(game.services.prompts(), (QStringList{game.services.boxes[0].prompt, stored}));
+        QCOMPARE(game.files.files.value(scorePath), score.toLatin1() + "\r\n");
+        QCOMPARE(game.files.files.value(holderPath), holderBytes);
+        QVERIFY(game.files.lockedExclusive);
+    } else {
+        QCOMPARE(game.services.boxes.size(), 1);
+        QCOMPARE(game.files.files.value(scorePath), record);
+        QCOMPARE(game.files.files.value(holderPath), QByteArray("Bruno\r\n"));
+    }
+    QVERIFY(!game.files.locked);
+}
+
+void TestEnding::answeringNoChangesNothing_data()
+{
+    QTest::addColumn<int>("event");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("exit") << int(Tavola::Event::ExitClick) << "Vuoi veramente lasciarmi  ?" << "Uscire dal programma";
+    QTest::newRow("new game") << int(Tavola::Event::NewGameClick) << "INIZIAMO UNA NUOVA GARA  ?"
+                              << "INIZIARE NUOVA GARA";
+}
+
+void TestEnding::answeringNoChangesNothing()
+{
+    QFETCH(int, event);
+    QFETCH(QString, question);
+    QFETCH(QString, title);
+    Game game;
+    start(game, QStringLiteral("Anna"), "2\r\n", "Bruno\r\n");
+    game.tavola.raise(Tavola::Event::Tick);
+    game.controls.captions[LabelName::lblScore] = QStringLiteral("9");
+    game.services.answers.enqueue(MsgBox::No);
+    game.tavola.raise(Tavola::Event(event));
+    QCOMPARE(game.services.boxes.size(), 1);
+    QCOMPARE(game.services.boxes[0].prompt, question);
+    QCOMPARE(game.services.boxes[0].buttons, MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2);
+    QCOMPARE(game.services.boxes[0].title, title);
+    QCOMPARE(game.files.saves, 0);
+    QCOMPARE(game.services.ends, 0);
+    QCOMPARE(game.services.newTavolas, 0);
+    QVERIFY(!game.controls.unloaded);
+    QVERIFY(game.controls.timerEnabled);
+    game.tavola.raise(Tavola::Event::Tick);
+    QCOMPARE(game.caption(LabelName::lblconto), QStringLiteral("00:14:58"));
+}
+
+void TestEnding::newGameStoresAndReplacesTheWindow()
+{
+    Game game;
+    start(game, QStringLiteral("Anna"), "2\r\n", "Bruno\r\n");
+    game.controls.captions[LabelName::lblScore] = QStringLiteral("3");
+    game.services.answers.enqueue(MsgBox::Yes);
+    game.tavola.raise(Tavola::Event::NewGameClick);
+    QCOMPARE(game.services.prompts().last(), stored);
+    QCOMPARE(game.files.files.value(scorePath), QByteArray("3\r\n"));
+    QCOMPARE(game.services.ends, 0);
+    QVERIFY(game.controls.unloaded);
+    QCOMPARE(game.services.newTavolas, 1);
+    // The old window takes no more events.
+    game.tavola.raise(Tavola::Event::Tick);
+    QCOMPARE(game.caption(LabelName::lblconto), QStringLiteral("00:15:00"));
+
+    // The fresh window shows the record stored a moment before.
+    Game next;
+    next.files.files = game.files.files;
+    next.services.typedNames.enqueue(QStringLiteral("Carla"));
+    next.tavola.raise(Tavola::Event::Load);
+    QCOMPARE(next.caption(LabelName::lblpunti), QStringLiteral("3\r\n"));
+    QCOMPARE(next.caption(LabelName::lblnome), QStringLiteral("Anna\r\n"));
+    QCOMPARE(next.caption(LabelName::lblScore), QStringLiteral("0"));
+}
+
+void TestEnding::timeOutSaysGoodbyeThenStores()
+{
+    Game game;
+    start(game, QStringLiteral("Anna"), "", "");
+    game.controls.captions[LabelName::lblScore] = QStringLiteral("7");
+    for (int i = 0; i < 901; ++i)
+        game.tavola.raise(Tavola::Event::Tick);
+    QCOMPARE(game.services.prompts(), (QStringList{QStringLiteral("Ciao a presto. Ore 0"), stored}));
+    QCOMPARE(game.services.boxes[0].title, QStringLiteral("Data 13/12/2026"));
+    QVERIFY(game.services.boxes[1].title.isNull());
+    QCOMPARE(game.files.files.value(scorePath), QByteArray("7\r\n"));
+    QCOMPARE(game.services.ends, 1);
+}
+
+void TestEnding::recordSetMeanwhileIsNotOverwritten()
+{
+    Game game;
+    start(game, QStringLiteral("Anna"), "5\r\n", "Bruno\r\n");
+    // Another player stores 20 while this game runs.
+    game.files.files.insert(scorePath, "20\r\n");
+    game.files.files.insert(holderPath, "Carla\r\n");
+    game.controls.captions[LabelName::lblScore] = QStringLiteral("10");
+    game.services.answers.enqueue(MsgBox::Yes);
+    game.tavola.raise(Tavola::Event::ExitClick);
+    QCOMPARE(game.files.files.value(scorePath), QByteArray("20\r\n"));
+    QCOMPARE(game.files.files.value(holderPath), QByteArray("Carla\r\n"));
+    QVERIFY(!game.services.prompts().contains(stored));
+    QCOMPARE(game.services.ends, 1);
+}
+
+void TestEnding::failedSaveKeepsTheOldRecord()
+{
+    Game game;
+    start(game, QStringLiteral("Anna"), "5\r\n", "Bruno\r\n");
+    game.controls.captions[LabelName::lblScore] = QStringLiteral("10");
+    game.files.failing = true;
+    game.services.answers.enqueue(MsgBox::Yes);
+    game.tavola.raise(Tavola::Event::ExitClick);
+    QCOMPARE(game.services.boxes.size(), 2);
+    QVERIFY(game.services.boxes[1].prompt.startsWith(QStringLiteral("Non riesco a registrare il record")));
+    QVERIFY(game.services.boxes[1].prompt.contains(scorePath));
+    QCOMPARE(game.files.files.value(scorePath), QByteArray("5\r\n"));
+    QCOMPARE(game.services.ends, 1);
+    QVERIFY(!game.files.locked);
+}
+
+void TestEnding::runtimeErrorEndsWithoutStoring()
+{
+    Game game;
+    start(game, QStringLiteral("Anna"), "", "");
+    game.pose(2, 3);
+    game.controls.captions[LabelName::lblScore] = QStringLiteral("5");
+    game.tavola.correctCount = 32767;
+    game.typeAnswer(QStringLiteral("8")); // the count cannot grow past 32767
+    QCOMPARE(game.services.boxes.size(), 1);
+    QVERIFY(game.services.boxes[0].prompt.startsWith(QStringLiteral("Errore di run-time '6'")));
+    QCOMPARE(game.services.ends, 1);
+    QCOMPARE(game.files.saves, 0);
+    QCOMPARE(game.files.files.value(scorePath), QByteArray());
+    game.services.answers.enqueue(MsgBox::Yes);
+    game.tavola.raise(Tavola::Event::ExitClick);
+    QCOMPARE(game.services.boxes.size(), 1);
+}
+
+QTEST_APPLESS_MAIN(TestEnding)
+#include "tst_ending.moc"

@@ -1,0 +1,89 @@
+#include "fakes.h"
+
+#include <QTest>
+
+class TestStart : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void welcomesThePlayer_data();
+    void welcomesThePlayer();
+    void firstStartCreatesEmptyRecord();
+    void storedRecordIsShownWhole();
+    void unreadableRecordLetsTheGameGoOn();
+};
+
+void TestStart::welcomesThePlayer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("welcome");
+    QTest::newRow("named") << "Anna" << " Anna vediamo se sei un vero campione  ";
+    QTest::newRow("cancelled") << QString() << "  vediamo se sei un vero campione  ";
+}
+
+void TestStart::welcomesThePlayer()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, welcome);
+    Game game;
+    game.services.typedNames.enqueue(name);
+    bool timerOffDuringBoxes = true;
+    game.services.whileBoxOpen = [&](const QString &) { timerOffDuringBoxes &= !game.controls.timerEnabled; };
+    game.tavola.raise(Tavola::Event::Load);
+
+    QCOMPARE(game.services.inputPrompts, QStringList{QStringLiteral("Come ti chiami")});
+    QCOMPARE(game.services.boxes.size(), 1);
+    QCOMPARE(game.services.boxes[0].prompt, welcome);
+    QVERIFY(game.services.boxes[0].title.isNull());
+    QVERIFY(timerOffDuringBoxes);
+    QCOMPARE(game.caption(LabelName::lblnome1), name);
+    QCOMPARE(game.caption(LabelName::lblconto), QStringLiteral("00:15:00"));
+    QCOMPARE(game.tavola.ticksLeft.toInt(), 900);
+    QVERIFY(game.controls.timerEnabled);
+    QCOMPARE(game.tavola.recordDir, QStringLiteral("/var/games/vortalmo/"));
+}
+
+void TestStart::firstStartCreatesEmptyRecord()
+{
+    Game game;
+    game.tavola.raise(Tavola::Event::Load);
+    const QString dir = QStringLiteral("/var/games/vortalmo/");
+    QCOMPARE(game.files.files.value(dir + "/dasmino.txt"), QByteArray());
+    QCOMPARE(game.files.files.value(dir + "/ndasmino.txt"), QByteArray());
+    QCOMPARE(game.files.files.size(), 2);
+    QCOMPARE(game.caption(LabelName::lblpunti), QString());
+    QCOMPARE(game.caption(LabelName::lblnome), QString());
+    QVERIFY(!game.files.locked);
+}
+
+void TestStart::storedRecordIsShownWhole()
+{
+    Game game;
+    game.files.directory = QStringLiteral("  /srv/record/  ");
+    game.files.files.insert(QStringLiteral("/srv/record//dasmino.txt"), "12\r\n");
+    game.files.files.insert(QStringLiteral("/srv/record//ndasmino.txt"), "Niccol\xF2\r\n");
+    game.tavola.raise(Tavola::Event::Load);
+    QCOMPARE(game.caption(LabelName::lblpunti), QStringLiteral("12\r\n"));
+    QCOMPARE(game.caption(LabelName::lblnome), QString::fromUtf8("Niccolò\r\n"));
+    QCOMPARE(game.files.files.value(QStringLiteral("/srv/record//dasmino.txt")), QByteArray("12\r\n"));
+    QCOMPARE(game.files.locks, 1);
+    QVERIFY(!game.files.lockedExclusive);
+}
+
+void TestStart::unreadableRecordLetsTheGameGoOn()
+{
+    Game game;
+    game.files.failing = true;
+    game.tavola.raise(Tavola::Event::Load);
+    QCOMPARE(game.services.boxes.size(), 2);
+    QVERIFY(game.services.boxes[1].prompt.startsWith(QStringLiteral("Non riesco a leggere il record.")));
+    QVERIFY(game.services.boxes[1].prompt.contains(QStringLiteral("/var/games/vortalmo//dasmino.txt: permesso negato")));
+    QCOMPARE(game.services.ends, 0);
+    QCOMPARE(game.caption(LabelName::lblpunti), QString());
+    QCOMPARE(game.caption(LabelName::lblconto), QStringLiteral("00:15:00"));
+    QVERIFY(!game.files.locked);
+}
+
+QTEST_APPLESS_MAIN(TestStart)
+#include "tst_start.moc"
