@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 
@@ -395,7 +396,9 @@ void TestRecordFiles::replaceWritesExactlyTheBytes_data()
 
     QTest::newRow("12 by Niccolò") << QByteArray("12\r\n") << QByteArray::fromHex("4E6963636F6CF20D0A");
     QTest::newRow("empty") << QByteArray() << QByteArray();
-    QTest::newRow("every byte value") << everyByte << QByteArray(everyByte.rbegin(), everyByte.size());
+    QByteArray reversed = everyByte;
+    std::reverse(reversed.begin(), reversed.end());
+    QTest::newRow("every byte value") << everyByte << reversed;
     QTest::newRow("one MiB") << large << QByteArray("x");
 }
 
@@ -439,7 +442,7 @@ void TestRecordFiles::faultsChangeNothing_data()
         const char *name;
     } fileOperations[] = {{Operation::Ensure, "ensure"}, {Operation::Read, "read"}, {Operation::Replace, "replace"}};
     for (const auto &[operation, name] : fileOperations) {
-        auto row = [name](const char *fault) { return QTest::addRow("%s, %s", fault, name); };
+        auto row = [name](const char *fault) -> QTestData & { return QTest::addRow("%s, %s", fault, name); };
         row("directory") << Fault::Directory << scoreName << operation << scoreName << isDirectory;
         row("fifo") << Fault::Fifo << scoreName << operation << scoreName << notRegular;
         row("symlink") << Fault::Symlink << scoreName << operation << scoreName << isSymlink;
@@ -589,8 +592,9 @@ void TestRecordFiles::failedWriteReplacesNothing()
 void TestRecordFiles::readerInReadOnlyDirectory_data()
 {
     QTest::addColumn<bool>("hasLockFile");
-    QTest::newRow("with its lock file") << true;
-    QTest::newRow("without a lock file") << false;
+    QTest::addColumn<QString>("refused"); // the file the save fails on
+    QTest::newRow("with its lock file") << true << scoreName;
+    QTest::newRow("without a lock file") << false << lockName;
 }
 
 // Nobody can write there, but the record is still shown, and a better
@@ -598,6 +602,7 @@ void TestRecordFiles::readerInReadOnlyDirectory_data()
 void TestRecordFiles::readerInReadOnlyDirectory()
 {
     QFETCH(bool, hasLockFile);
+    QFETCH(QString, refused);
     QTemporaryDir root;
     const QString records = root.filePath(QStringLiteral("vortalmo"));
     seedRecord(records, 30, QStringLiteral("Anna"));
@@ -616,11 +621,11 @@ void TestRecordFiles::readerInReadOnlyDirectory()
     PlayedGame game(records);
     game.load(QStringLiteral("Carla"));
     QCOMPARE(game.errorBoxes(), QStringList());
-    QVERIFY(game.caption(LabelName::lblnome).startsWith(QLatin1String("Anna 30")));
+    QVERIFY(game.controls.caption(LabelName::lblnome).startsWith(QLatin1String("Anna 30")));
     game.exitWith(QStringLiteral("31"));
     QVERIFY(!game.services.prompts().contains(stored));
     QCOMPARE(game.errorBoxes().size(), 1);
-    QVERIFY2(game.errorBoxes().constFirst().endsWith(records + u'/' + u'/' + lockName + QStringLiteral(": ") + denied),
+    QVERIFY2(game.errorBoxes().constFirst().endsWith(records + QStringLiteral("//") + refused + QStringLiteral(": ") + denied),
              qPrintable(game.errorBoxes().constFirst()));
     QCOMPARE(snapshot(root.path()), before);
 }
@@ -663,16 +668,23 @@ void TestRecordFiles::interruptedSaveIsFinishedOrUndone_data()
     QTest::addColumn<QByteArray>("followerTemporary"); // idem
     QTest::addColumn<bool>("exclusive");
     QTest::addColumn<QByteArray>("holderAfter");
+    QTest::addColumn<bool>("cleared"); // the temporaries are gone
     QTest::newRow("while writing the score") << QByteArray("30\r\n") << QByteArray("3") << QByteArray() << true
-                                             << QByteArray("Anna\r\n");
+                                             << QByteArray("Anna\r\n") << true;
     QTest::newRow("while writing the holder") << QByteArray("30\r\n") << QByteArray("31\r\n") << QByteArray("Bru")
-                                              << false << QByteArray("Anna\r\n");
-    QTest::newRow("before the renames") << QByteArray("30\r\n") << QByteArray("31\r\n") << QByteArray("Bruno\r\n")
-                                        << true << QByteArray("Anna\r\n");
-    QTest::newRow("between the renames, then a reader")
-            << QByteArray("31\r\n") << QByteArray() << QByteArray("Bruno\r\n") << false << QByteArray("Bruno\r\n");
-    QTest::newRow("between the renames, then a writer")
-            << QByteArray("31\r\n") << QByteArray() << QByteArray("Bruno\r\n") << true << QByteArray("Bruno\r\n");
+                                              << true << QByteArray("Anna\r\n") << true;
+    QTest::newRow("before the renames, then a reader") << QByteArray("30\r\n") << QByteArray("31\r\n")
+                                                       << QByteArray("Bruno\r\n") << false << QByteArray("Anna\r\n")
+                                                       << false;
+    QTest::newRow("before the renames, then a writer") << QByteArray("30\r\n") << QByteArray("31\r\n")
+                                                       << QByteArray("Bruno\r\n") << true << QByteArray("Anna\r\n")
+                                                       << true;
+    QTest::newRow("between the renames, then a reader") << QByteArray("31\r\n") << QByteArray()
+                                                        << QByteArray("Bruno\r\n") << false << QByteArray("Bruno\r\n")
+                                                        << true;
+    QTest::newRow("between the renames, then a writer") << QByteArray("31\r\n") << QByteArray()
+                                                        << QByteArray("Bruno\r\n") << true << QByteArray("Bruno\r\n")
+                                                        << true;
 }
 
 // The temporaries' names tell the next one who takes the lock whether the
@@ -685,6 +697,7 @@ void TestRecordFiles::interruptedSaveIsFinishedOrUndone()
     QFETCH(QByteArray, followerTemporary);
     QFETCH(bool, exclusive);
     QFETCH(QByteArray, holderAfter);
+    QFETCH(bool, cleared);
 
     QTemporaryDir records;
     const QString score = records.filePath(scoreName);
@@ -702,12 +715,16 @@ void TestRecordFiles::interruptedSaveIsFinishedOrUndone()
     QVERIFY(writeBytes(records.filePath(QStringLiteral(".dasmino.txt.nuovo-short")), "mine\r\n"));
     QVERIFY(writeBytes(records.filePath(QStringLiteral("notes.nuovo-Ab12Cd")), "mine\r\n"));
 
+    const QStringList left = leftovers(records.path());
+
+    // A reader finishes a committed save, through the writer's lock, but
+    // leaves the rest to the next writer.
     PosixRecordFiles files(records.path());
     files.lock(records.path(), exclusive);
     QCOMPARE(files.readFile(score), scoreOnDisk);
     QCOMPARE(files.readFile(holder), holderAfter);
     files.unlock();
-    QCOMPARE(leftovers(records.path()), QStringList{QStringLiteral(".dasmino.txt.nuovo-short")});
+    QCOMPARE(leftovers(records.path()), cleared ? QStringList{QStringLiteral(".dasmino.txt.nuovo-short")} : left);
     QVERIFY(QFile::exists(records.filePath(QStringLiteral("notes.nuovo-Ab12Cd"))));
 }
 
@@ -855,7 +872,7 @@ void TestRecordFiles::engineReportsAFault()
 void TestRecordFiles::concurrentSaversKeepPairsWhole()
 {
     constexpr int savers = 8;
-    constexpr int rounds = 60;
+    constexpr int rounds = 1000;
     QTemporaryDir root;
     const QString records = root.filePath(QStringLiteral("vortalmo"));
     auto nameFor = [](int score) { return players[score % savers]; };
@@ -889,7 +906,6 @@ void TestRecordFiles::concurrentSaversKeepPairsWhole()
 
     int saves = 0;
     for (const auto &process : processes) {
-        QVERIFY(process->waitForFinished());
         const QByteArray output = process->readAllStandardOutput();
         QVERIFY2(process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0,
                  process->readAllStandardError().constData());

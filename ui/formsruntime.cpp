@@ -116,6 +116,11 @@ void FormsRuntime::showNewTavola()
 {
     auto *form = new TavolaForm(*this, files);
     current = form;
+    QObject::connect(form, &TavolaForm::closedByPlayer, [this, form] { windowClosed(form); });
+    if (tracing) {
+        QObject::connect(form, &TavolaForm::captionChanged,
+                         [this](const QString &control, const QString &text) { trace(QStringLiteral("caption"), control, text); });
+    }
     form->engine().raise(Tavola::Event::Load);
     if (form->engine().hasEnded())
         return;

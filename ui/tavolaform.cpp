@@ -2,7 +2,6 @@
 
 #include "fonts.h"
 #include "formlabel.h"
-#include "formsruntime.h"
 #include "picturebutton.h"
 
 #include <QAction>
@@ -142,8 +141,8 @@ QCursor iconPointer()
 
 } // namespace
 
-TavolaForm::TavolaForm(FormsRuntime &runtime, RecordFiles &files)
-    : runtime(runtime), tavola(*this, runtime, files)
+TavolaForm::TavolaForm(TavolaServices &services, RecordFiles &files)
+    : tavola(*this, services, files)
 {
     setObjectName(QStringLiteral("Tavola"));
     setAttribute(Qt::WA_DeleteOnClose, false);
@@ -302,7 +301,7 @@ void TavolaForm::setCaption(LabelName label, const QString &text)
 {
     FormLabel *control = labels.value(label);
     control->setCaption(text);
-    runtime.trace(QStringLiteral("caption"), control->objectName(), text);
+    emit captionChanged(control->objectName(), text);
 }
 
 QString TavolaForm::answerText() const
@@ -341,7 +340,7 @@ void TavolaForm::setTimerEnabled(bool enabled)
 void TavolaForm::setTitle(const QString &title)
 {
     setWindowTitle(title);
-    runtime.trace(QStringLiteral("title"), objectName(), title);
+    emit captionChanged(objectName(), title);
 }
 
 WindowState TavolaForm::windowState() const
@@ -421,5 +420,5 @@ void TavolaForm::closeEvent(QCloseEvent *event)
     // Closing through the window system runs no handler and stores nothing.
     event->accept();
     if (!unloaded)
-        runtime.windowClosed(this);
+        emit closedByPlayer();
 }

@@ -8,7 +8,6 @@
 #include <QTimer>
 
 class FormLabel;
-class FormsRuntime;
 class PictureButton;
 class QLabel;
 class QLineEdit;
@@ -19,7 +18,7 @@ class TavolaForm : public QMainWindow, public TavolaControls
     Q_OBJECT
 
 public:
-    TavolaForm(FormsRuntime &runtime, RecordFiles &files);
+    TavolaForm(TavolaServices &services, RecordFiles &files);
     ~TavolaForm() override;
 
     Tavola &engine() { return tavola; }
@@ -42,6 +41,11 @@ public:
 
     static constexpr QSize clientSize{817, 617};
 
+signals:
+    void captionChanged(const QString &control, const QString &text);
+    // The player closed the window through the window system.
+    void closedByPlayer();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -52,7 +56,6 @@ private:
     void buildMenus();
     bool answerKey(QKeyEvent *event);
 
-    FormsRuntime &runtime;
     Tavola tavola;
     QHash<LabelName, FormLabel *> labels;
     QLineEdit *txtAnswer = nullptr;

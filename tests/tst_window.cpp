@@ -1,0 +1,329 @@
+#include "fakes.h"
+#include "formlabel.h"
+#include "tavolaform.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTest>
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void controlsAreInPlace_data();
+    void controlsAreInPlace();
+    void labelsStackAsListed();
+    void sizedToTextGrowsRightAndDown();
+    void accessKeyMarks_data();
+    void accessKeyMarks();
+    void tabOrderWraps();
+    void escapeDoesNothing();
+    void enterOnAFocusedButtonClicksIt();
+    void enterEvaluatesThenPosesTheNextQuestion();
+    void activationDoesNotPoseAnotherQuestion();
+    void pastedTextIsFiltered_data();
+    void pastedTextIsFiltered();
+    void tooltips_data();
+    void tooltips();
+    void newGameIsInTheThirdMenu();
+
+private:
+    template<typename T = QWidget>
+    T *control(const char *name) const
+    {
+        return form->findChild<T *>(QLatin1String(name));
+    }
+    QString question() const
+    {
+        return form->caption(LabelName::lblNum1) + u'^' + form->caption(LabelName::lblNum2);
+    }
+
+    FakeServices *services = nullptr;
+    FakeRecordFiles *files = nullptr;
+    TavolaForm *form = nullptr;
+};
+
+// A window loaded and shown as the program shows it, with scripted boxes.
+void TestWindow::init()
+{
+    services = new FakeServices;
+    files = new FakeRecordFiles;
+    files->files.insert(QStringLiteral("/var/games/vortalmo//dasmino.txt"), "9\r\n");
+    files->files.insert(QStringLiteral("/var/games/vortalmo//ndasmino.txt"), "Bruno\r\n");
+    services->typedNames.enqueue(QStringLiteral("Anna"));
+    form = new TavolaForm(*services, *files);
+    form->engine().raise(Tavola::Event::Load);
+    form->showCentered();
+    QVERIFY(QTest::qWaitForWindowExposed(form));
+    form->engine().raise(Tavola::Event::Resize);
+    services->randoms.append({0.5, 0.5, 0.5}); // 7^1
+    form->engine().raise(Tavola::Event::Activate);
+    services->boxes.clear();
+}
+
+void TestWindow::cleanup()
+{
+    delete form;
+    delete files;
+    delete services;
+}
+
+void TestWindow::controlsAreInPlace_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("place");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<bool>("sizedToText");
+    const QString sans = QStringLiteral("Liberation Sans");
+    const QString serif = QStringLiteral("Liberation Serif");
+    QTest::newRow("txtAnswer") << "txtAnswer" << QRect(528, 40, 161, 80) << sans << 64 << true << false;
+    QTest::newRow("cmdNext") << "cmdNext" << QRect(32, 440, 97, 57) << sans << 11 << true << false;
+    QTest::newRow("cmdExit") << "cmdExit" << QRect(560, 440, 97, 57) << sans << 11 << true << false;
+    QTest::newRow("Command1") << "Command1" << QRect(56, 456, 57, 41) << sans << 11 << false << false;
+    QTest::newRow("Label5") << "Label5" << QRect(216, 16, 105, 25) << sans << 18 << true << false;
+    QTest::newRow("Label2") << "Label2" << QRect(200, 104, 73, 41) << serif << 32 << true << false;
+    QTest::newRow("lblNum1") << "lblNum1" << QRect(288, 64, 23, 79) << sans << 64 << true << true;
+    QTest::newRow("lblNum2") << "lblNum2" << QRect(336, 24, 13, 33) << sans << 24 << true << true;
+    QTest::newRow("Label11") << "Label11" << QRect(16, 24, 145, 25) << sans << 18 << false << false;
+    QTest::newRow("lblconto") << "lblconto" << QRect(16, 80, 129, 41) << QStringLiteral("DejaVu Sans") << 24 << true << false;
+    QTest::newRow("Label14") << "Label14" << QRect(32, 368, 95, 28) << sans << 18 << false << true;
+    QTest::newRow("Label13") << "Label13" << QRect(512, 496, 97, 29) << sans << 24 << false << true;
+    QTest::newRow("lblpunti") << "lblpunti" << QRect(632, 496, 18, 37) << sans << 32 << false << true;
+    QTest::newRow("Label12") << "Label12" << QRect(32, 496, 153, 25) << sans << 24 << false << false;
+    QTest::newRow("lblnome1") << "lblnome1" << QRect(32, 408, 11, 28) << sans << 18 << true << true;
+    QTest::newRow("lblnome") << "lblnome" << QRect(184, 496, 66, 29) << sans << 24 << true << true;
+    QTest::newRow("Label3") << "Label3" << QRect(496, 224, 156, 33) << sans << 24 << false << true;
+    QTest::newRow("Label1") << "Label1" << QRect(240, 224, 168, 33) << sans << 24 << false << true;
+    QTest::newRow("lblScore2") << "lblScore2" << QRect(560, 280, 37, 59) << serif << 48 << true << true;
+    QTest::newRow("lblScore1") << "lblScore1" << QRect(304, 272, 36, 59) << serif << 48 << true << true;
+    QTest::newRow("Image1") << "Image1" << QRect(64, 48, 32, 32) << QString() << 0 << false << false;
+    QTest::newRow("lblTime") << "lblTime" << QRect(560, 120, 6, 20) << sans << 16 << true << true;
+    QTest::newRow("Label4") << "Label4" << QRect(416, 32, 41, 97) << sans << 96 << true << false;
+    QTest::newRow("lblScore") << "lblScore" << QRect(72, 272, 37, 59) << serif << 48 << true << true;
+    QTest::newRow("lblMessage") << "lblMessage" << QRect(112, 152, 441, 41) << sans << 32 << true << false;
+    QTest::newRow("Label6") << "Label6" << QRect(16, 224, 171, 33) << sans << 24 << false << true;
+}
+
+void TestWindow::controlsAreInPlace()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, place);
+    QFETCH(QString, family);
+    QFETCH(int, pixels);
+    QFETCH(bool, bold);
+    QFETCH(bool, sizedToText);
+    QWidget *widget = form->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->parentWidget(), form->centralWidget());
+    QCOMPARE(widget->pos(), place.topLeft());
+    if (sizedToText) {
+        auto *label = qobject_cast<FormLabel *>(widget);
+        QVERIFY(label);
+        QCOMPARE(widget->size(), label->sizeForText());
+    } else {
+        QCOMPARE(widget->size(), place.size());
+    }
+    if (!family.isEmpty()) {
+        QCOMPARE(widget->font().families().value(0), family);
+        QCOMPARE(widget->font().pixelSize(), pixels);
+        QCOMPARE(widget->font().bold(), bold);
+        // The free family is really there, not a fallback.
+        QCOMPARE(QFontInfo(widget->font()).family(), family);
+    }
+}
+
+void TestWindow::labelsStackAsListed()
+{
+    const QObjectList children = form->centralWidget()->children();
+    auto position = [&children, this](const char *name) { return children.indexOf(control(name)); };
+    // Later in the list of children is higher on screen.
+    QVERIFY(position("Label5") > position("Label2"));
+    QVERIFY(position("lblScore1") > position("Image1"));
+    QVERIFY(position("Image1") > position("lblTime"));
+    QVERIFY(position("lblMessage") > position("Label6"));
+    QVERIFY(position("Command1") > position("Label5"));
+    QVERIFY(position("cmdNext") > position("Command1"));
+    QVERIFY(position("txtAnswer") > position("cmdNext"));
+}
+
+void TestWindow::sizedToTextGrowsRightAndDown()
+{
+    auto *score = control<FormLabel>("lblScore");
+    const QRect one = score->geometry();
+    form->setCaption(LabelName::lblScore, QStringLiteral("10"));
+    QCOMPARE(score->pos(), one.topLeft());
+    QVERIFY(score->width() > one.width());
+
+    auto *record = control<FormLabel>("lblpunti");
+    form->setCaption(LabelName::lblpunti, QStringLiteral("12"));
+    const int oneLine = record->height();
+    form->setCaption(LabelName::lblpunti, QStringLiteral("12\r\n"));
+    QCOMPARE(record->height(), 2 * oneLine);
+
+    auto *name = control<FormLabel>("lblnome1");
+    const int shortWidth = name->width();
+    form->setCaption(LabelName::lblnome1, QStringLiteral("Massimiliano Bartolomeo"));
+    QCOMPARE(name->pos(), QPoint(32, 408));
+    QVERIFY(name->width() > shortWidth + 150);
+}
+
+void TestWindow::accessKeyMarks_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("single") << "&Anna" << "Anna";
+    QTest::newRow("double") << "Anna && Bruno" << "Anna & Bruno";
+    QTest::newRow("plain") << "Anna" << "Anna";
+}
+
+void TestWindow::accessKeyMarks()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, shown);
+    auto *name = control<FormLabel>("lblnome1");
+    form->setCaption(LabelName::lblnome1, caption);
+    QCOMPARE(form->caption(LabelName::lblnome1), caption);
+    QCOMPARE(name->shownText(), shown);
+    QCOMPARE(name->accessibleName(), shown);
+    QCOMPARE(name->width(), name->fontMetrics().size(Qt::TextShowMnemonic, caption).width() + 4);
+}
+
+void TestWindow::tabOrderWraps()
+{
+    QApplication::setActiveWindow(form);
+    QCOMPARE(QApplication::focusWidget(), control("txtAnswer"));
+    const char *expected[] = {"Command1", "cmdExit", "txtAnswer", "Command1"};
+    for (const char *name : expected) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QLatin1String(name));
+    }
+    // Enter and Space on Command1 do nothing.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QVERIFY(services->boxes.isEmpty());
+    QCOMPARE(question(), QStringLiteral("7^1"));
+}
+
+void TestWindow::escapeDoesNothing()
+{
+    QTest::keyClicks(control("txtAnswer"), QStringLiteral("12"));
+    QTest::keyClick(control("txtAnswer"), Qt::Key_Escape);
+    QCOMPARE(form->answerText(), QStringLiteral("12"));
+    QVERIFY(services->boxes.isEmpty());
+    QVERIFY(form->isVisible());
+}
+
+void TestWindow::enterOnAFocusedButtonClicksIt()
+{
+    services->answers.enqueue(MsgBox::No);
+    control("cmdExit")->setFocus();
+    QTest::keyClick(control("cmdExit"), Qt::Key_Return);
+    QCOMPARE(services->prompts(), QStringList{QStringLiteral("Vuoi veramente lasciarmi  ?")});
+    // The access keys of the captions.
+    QCOMPARE(control<QPushButton>("cmdExit")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+    QCOMPARE(control<QPushButton>("cmdNext")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_N));
+}
+
+void TestWindow::enterEvaluatesThenPosesTheNextQuestion()
+{
+    auto *box = control<QLineEdit>("txtAnswer");
+    auto *next = control<QPushButton>("cmdNext");
+    QVERIFY(!next->isEnabled());
+    QTest::keyClicks(box, QStringLiteral("7"));
+    services->randoms.enqueue(0.0);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(form->caption(LabelName::lblMessage), QStringLiteral("Esatto!!"));
+    QCOMPARE(form->caption(LabelName::lblScore), QStringLiteral("1"));
+    QVERIFY(next->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), next);
+
+    // Back in the box, Enter clicks cmdNext and does not evaluate again.
+    box->setFocus();
+    services->randoms.append({0.0, 0.5, 0.0}); // 2^1
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(form->caption(LabelName::lblScore2), QStringLiteral("1"));
+    QCOMPARE(question(), QStringLiteral("2^1"));
+    QCOMPARE(form->answerText(), QString());
+    QVERIFY(!next->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), box);
+
+}
+
+void TestWindow::activationDoesNotPoseAnotherQuestion()
+{
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(form, &activate);
+    form->showMinimized();
+    form->showNormal();
+    QCOMPARE(question(), QStringLiteral("7^1"));
+    QCOMPARE(services->draws, 3);
+}
+
+void TestWindow::pastedTextIsFiltered_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("letters") << "1a2b" << "12";
+    QTest::newRow("too long") << "99999" << "9999";
+    QTest::newRow("blanks and signs") << "-4 +" << "-4";
+    QTest::newRow("line break") << "12\n" << "12";
+}
+
+void TestWindow::pastedTextIsFiltered()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, kept);
+    auto *box = control<QLineEdit>("txtAnswer");
+    box->insert(pasted);
+    QCOMPARE(box->text(), kept);
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(form->caption(LabelName::lblScore2), QStringLiteral("1"));
+    QVERIFY(!form->engine().hasEnded());
+}
+
+void TestWindow::tooltips_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("tip");
+    QTest::newRow("txtAnswer") << "txtAnswer" << "Inserisci il risultato e  premi il tasto  Invio";
+    QTest::newRow("cmdNext") << "cmdNext" << "Go";
+    QTest::newRow("cmdExit") << "cmdExit" << "Ti prego resta ancora, forse riuscirai a battere il record ";
+    QTest::newRow("lblScore") << "lblScore" << "Questo è il tuo punteggio. Forza con il  record";
+    QTest::newRow("Image1") << "Image1" << "Clicca sotto di me per impostare il Timer";
+    QTest::newRow("lblTime") << "lblTime" << "Clicca sotto di me per attivare il Timer";
+    QTest::newRow("Label6 has none") << "Label6" << "";
+}
+
+void TestWindow::tooltips()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, tip);
+    QCOMPARE(form->findChild<QWidget *>(name)->toolTip(), tip);
+}
+
+void TestWindow::newGameIsInTheThirdMenu()
+{
+    const QList<QAction *> entries = form->menuBar()->actions();
+    QCOMPARE(entries.size(), 3);
+    QList<QAction *> items = entries[2]->menu()->actions();
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items[0]->objectName(), QStringLiteral("Next"));
+    QCOMPARE(items[0]->text(), QStringLiteral("NUOVO GIOCO"));
+    services->answers.enqueue(MsgBox::No);
+    items[0]->trigger();
+    QCOMPARE(services->prompts(), QStringList{QStringLiteral("INIZIAMO UNA NUOVA GARA  ?")});
+    // The credits do nothing.
+    entries[0]->menu()->actions().value(0)->trigger();
+    entries[1]->menu()->actions().value(0)->trigger();
+    QCOMPARE(services->boxes.size(), 1);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"
