@@ -290,6 +290,9 @@ void TavolaForm::showCentered()
         move(frame.topLeft());
     }
     show();
+    // The window appears after the name prompt and the welcome: it takes the keyboard.
+    raise();
+    activateWindow();
 }
 
 QString TavolaForm::caption(LabelName label) const

@@ -1,0 +1,129 @@
+#!/usr/bin/env bash
+# Plays the real program under its own X server with the keyboard, as a
+# pupil would: a name, a few answers, Exit with a new record; then checks the
+# record files' bytes, starts the program again and checks that the record,
+# its holder and the window's colours are on screen.
+#   endtoend.sh PROGRAM RECORD_DIR
+set -euo pipefail
+
+program=$1
+records=$2
+work=$(mktemp -d)
+rm -rf "$records"
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- trace ---" >&2
+    cat "$work"/trace* >&2 || true
+    exit 1
+}
+
+display=":$((100 + $$ % 400))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=""
+cleanup() {
+    [[ -n $app ]] && kill "$app" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+unset QT_QPA_PLATFORM
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+
+# Waits until the trace holds at least COUNT lines matching PATTERN.
+trace=""
+wait_for() {
+    local pattern=$1 count=${2:-1}
+    for _ in $(seq 200); do
+        (($(grep -c -- "$pattern" "$trace" || true) >= count)) && return 0
+        sleep 0.1
+    done
+    fail "no '$pattern' (x$count) on screen"
+}
+last_caption() {
+    grep "^caption $1 " "$trace" | tail -n 1 | cut -d' ' -f3-
+}
+
+start() {
+    trace="$work/trace$1"
+    "$program" >"$trace" 2>"$work/stderr$1" &
+    app=$!
+    wait_for "^input Vortalmo Come ti chiami"
+    xdotool type --delay 40 "$2"
+    xdotool key Return
+    wait_for "^box Vortalmo  $2 vediamo se sei un vero campione  \$"
+    xdotool key Return
+    wait_for "^caption lblNum2 "
+}
+
+# First game: three right answers, one wrong, then Exit and Yes.
+start 1 "Niccolò"
+grep -q "^caption lblpunti \$" "$trace" || fail "a first start shows an empty record"
+records_in_sight=0
+for answer in 1 2 3 4; do
+    wait_for "^caption lblNum2 " "$answer"
+    sleep 0.3
+    if (($(grep -c "^box Vortalmo E' record" "$trace" || true) > records_in_sight)); then
+        records_in_sight=$((records_in_sight + 1))
+        xdotool key Return
+    fi
+    base=$(last_caption lblNum1)
+    exponent=$(last_caption lblNum2)
+    value=$((base ** exponent))
+    ((answer == 4)) && value=$((value + 1))
+    xdotool type --delay 40 -- "$value"
+    xdotool key Return
+    wait_for "^caption lblScore2 $answer\$"
+    xdotool key Return
+done
+[[ $(last_caption lblScore) == 3 && $(last_caption lblScore1) == 1 ]] || fail "counters are not 3 right, 1 wrong"
+((records_in_sight == 1)) || fail "'E' record' was shown $records_in_sight times, not once"
+[[ $(last_caption lblMessage) == "" ]] || fail "the feedback was not emptied"
+
+# Tab from the answer box passes the hidden Command1 and reaches Exit.
+xdotool key Tab Tab Return
+wait_for "^box Uscire dal programma Vuoi veramente lasciarmi  ?"
+# No is the default: move to Yes first.
+xdotool key shift+Tab Return
+wait_for '^box Vortalmo Ok ho registrato il tuo record, C A M P I O N E"$'
+xdotool key Return
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end after Exit"
+app=""
+
+[[ $(xxd -p "$records/dasmino.txt") == 330d0a ]] || fail "score file: $(xxd -p "$records/dasmino.txt")"
+[[ $(xxd -p "$records/ndasmino.txt") == 4e6963636f6cf20d0a ]] || fail "holder file: $(xxd -p "$records/ndasmino.txt")"
+
+# Second start: the record and its holder are on screen.
+start 2 "Bruno"
+grep -qx 'caption lblpunti 3\\r\\n' "$trace" || fail "the record is not shown"
+grep -qx 'caption lblnome Niccolò\\r\\n' "$trace" || fail "the holder is not shown"
+sleep 0.5
+
+# The window's colours where only a correct layout paints them.
+window=$(xdotool search --onlyvisible --name '^Vortalmo$' | head -n 1)
+import -window "$window" "$work/window.png"
+height=$(identify -format %h "$work/window.png")
+top=$((height - 617)) # the menu bar above the client area
+share() { # share of the area X Y W H painted in COLOUR
+    convert "$work/window.png" -crop "$3x$4+$1+$(($2 + top))" +repage \
+        -fill white -opaque "$5" -fill black +opaque white -format '%[fx:mean]' info:
+}
+check_colour() {
+    local what=$1 minimum=$2
+    shift 2
+    local got
+    got=$(share "$@")
+    awk -v g="$got" -v m="$minimum" 'BEGIN { exit !(g >= m) }' || fail "$what: only $got of it is $5"
+}
+check_colour "the answer box" 0.6 532 44 153 72 "#00FFFF"
+check_colour "the base label" 0.2 290 66 19 75 "#00FFFF"
+check_colour "the equals sign" 0.1 416 32 41 97 "#FF0000"
+check_colour "the clock" 0.03 18 82 125 37 "#FFFF00"
+
+kill "$app"
+wait "$app" 2>/dev/null || true
+app=""
+echo "1 passed, 0 failed"
