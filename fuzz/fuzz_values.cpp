@@ -74,7 +74,7 @@ void checkWrittenDouble(const uint8_t *data, size_t size)
     const QString written = QString::number(value, 'g', 17);
     const Outcome loose = attempt(numericValue, written);
     FUZZ_CHECK(loose.value && *loose.value == value, "numericValue(" + shown(written) + ") does not give the value back");
-    const Outcome strict = attempt(textToDouble, u"  " + written + u" ");
+    const Outcome strict = attempt(textToDouble, QStringLiteral("  ") + written + QStringLiteral(" "));
     FUZZ_CHECK(strict.value && *strict.value == value, "textToDouble(" + shown(written) + ") does not give the value back");
 }
 

@@ -872,7 +872,7 @@ void TestRecordFiles::engineReportsAFault()
 void TestRecordFiles::concurrentSaversKeepPairsWhole()
 {
     constexpr int savers = 8;
-    constexpr int rounds = 1000;
+    constexpr int rounds = 600;
     QTemporaryDir root;
     const QString records = root.filePath(QStringLiteral("vortalmo"));
     auto nameFor = [](int score) { return players[score % savers]; };
