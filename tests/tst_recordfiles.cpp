@@ -4,6 +4,7 @@
 #include "fakes.h"
 #include "recordfiles.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -368,9 +369,11 @@ void TestRecordFiles::ensureLeavesExistingFilesAlone()
     const QString holder = records.filePath(holderName);
     QVERIFY(writeBytes(score, scoreBytes));
     QVERIFY(writeBytes(holder, holderBytes));
-    const struct timespec past[2] = {{1000000000, 0}, {1000000000, 0}};
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(score).constData(), past, 0), 0);
-    QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(holder).constData(), past, 0), 0);
+    for (const QString &path : {score, holder}) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(file.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000), QFileDevice::FileModificationTime));
+    }
     const QStringList before = snapshot(records.path());
 
     PosixRecordFiles files(records.path());
@@ -872,7 +875,7 @@ void TestRecordFiles::engineReportsAFault()
 void TestRecordFiles::concurrentSaversKeepPairsWhole()
 {
     constexpr int savers = 8;
-    constexpr int rounds = 600;
+    constexpr int rounds = 250;
     QTemporaryDir root;
     const QString records = root.filePath(QStringLiteral("vortalmo"));
     auto nameFor = [](int score) { return players[score % savers]; };

@@ -380,11 +380,6 @@ PosixRecordFiles::~PosixRecordFiles()
     unlock();
 }
 
-QString PosixRecordFiles::lockFileName()
-{
-    return lockName;
-}
-
 QString PosixRecordFiles::windowsDirectory()
 {
     return directory;

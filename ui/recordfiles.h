@@ -36,9 +36,6 @@ public:
     // The first rename commits the save. Call it under the exclusive lock.
     void replaceFiles(const QList<FileContent> &files) override;
 
-    // The name of the lock file inside the record directory.
-    static QString lockFileName();
-
 private:
     QString directory;
     int lockFd = -1;
