@@ -32,6 +32,6 @@ void Tavola::cmdNext_Click()
     // One more right answer than the stored record: tell the player.
     const double record = numericValue(caption(lblpunti));
     const double score = textToDouble(caption(lblScore));
-    if (checkedFloat(record + 1) == score)
+    if (record + 1 == score)
         messageBox(QStringLiteral("E' record"));
 }

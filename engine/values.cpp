@@ -78,8 +78,9 @@ double numericValue(const QString &text)
         while (!number.isEmpty() && !isDigit(QChar(number.back())) && number.back() != '.')
             number.chop(1);
     }
-    const double value = std::strtod(number.constData(), nullptr);
-    return checkedFloat(value);
+    // A number too large for a double reads as infinite rather than failing:
+    // a record file edited by hand must not stop every game on the machine.
+    return std::strtod(number.constData(), nullptr);
 }
 
 double textToDouble(const QString &text)

@@ -50,7 +50,8 @@ using Single = float;
 
 // The number a text begins with: blanks, tabs and line feeds are skipped,
 // then an optional sign, digits, an optional fraction and exponent; the rest
-// is ignored. A text that begins with no number gives 0.
+// is ignored. A text that begins with no number gives 0; a number beyond
+// the range of a double gives an infinity of its sign.
 double numericValue(const QString &text);
 
 // A text that is a number, surrounded by blanks at most, to its value;

@@ -76,7 +76,7 @@ public:
 
 private:
     enum Op {
-        Key, TypeRightAnswer, TypeWrongAnswer, Paste, NextClick, ExitYes, ExitNo, NewGameYes, NewGameNo,
+        Key, Enter, TypeRightAnswer, TypeWrongAnswer, Paste, NextClick, ExitYes, ExitNo, NewGameYes, NewGameNo,
         Ticks, ManyTicks, Activate, ResizeNormal, ResizeMinimized, Load, Draws, RecordOnDisk, FilesFail,
         OpCount
     };
@@ -91,6 +91,10 @@ private:
             key(code);
             break;
         }
+        case Enter:
+            note("Enter");
+            key(13);
+            break;
         case TypeRightAnswer:
             note("type right answer " + std::to_string(window->tavola.expectedAnswer.toInt()));
             typeText(QString::number(window->tavola.expectedAnswer.toInt()));
@@ -135,9 +139,8 @@ private:
             break;
         case Activate:
             note("activate");
+            window->questionWaiting = true;
             event(Tavola::Event::Activate);
-            if (alive())
-                window->questionWaiting = true;
             break;
         case ResizeNormal:
             resized(WindowState::Normal);
@@ -187,10 +190,10 @@ private:
         if (!alive())
             return;
         event(Tavola::Event::Resize);
+        window->questionWaiting = true;
         event(Tavola::Event::Activate);
         if (!alive())
             return;
-        window->questionWaiting = true;
         window->started = true;
         checkWindow();
     }
@@ -204,20 +207,19 @@ private:
             nextClick();
             return;
         }
-        const bool answering = code == 13;
+        // Enter with the button disabled answers the waiting question.
+        if (code == 13)
+            window->questionWaiting = false;
         Integer keyAscii = Integer(int16_t(code));
         event(Tavola::Event::AnswerKeyPress, keyAscii);
         if (!alive())
             return;
-        if (answering)
-            window->questionWaiting = false;
         // The box takes the key unless the handler cancelled it.
         QString &answer = window->controls.answer;
         if (keyAscii == 8)
             answer.chop(1);
         else if (keyAscii != 0 && keyAscii != 13 && answer.size() < 4)
             answer.append(QChar(char16_t(keyAscii.toInt())));
-        checkWindow();
     }
 
     void typeText(const QString &text)
@@ -231,10 +233,8 @@ private:
     {
         if (!alive() || !window->controls.nextEnabled)
             return; // a disabled button takes no click
+        window->questionWaiting = true;
         event(Tavola::Event::NextClick);
-        if (alive())
-            window->questionWaiting = true;
-        checkWindow();
     }
 
     void answered(Tavola::Event event, bool yes)
@@ -312,7 +312,7 @@ private:
             return;
         const FakeControls &c = window->controls;
         const Tavola &t = window->tavola;
-        const std::string where = story + "after the last event:\n";
+#define where (story + "after the last event:\n")
 
         const int right = t.correctCount.toInt();
         const int wrong = t.wrongCount.toInt();
@@ -344,6 +344,7 @@ private:
                    where + "lblconto " + shown(c.caption(LabelName::lblconto)) + ", ticksLeft " + std::to_string(ticks));
         FUZZ_CHECK(!files.locked, where + "the record directory stays locked");
     }
+#undef where
 
     void checkNothingAfterTheEnd()
     {

@@ -40,11 +40,10 @@ Outcome attempt(Function function, const QString &text)
 void checkNumbers(const QString &text)
 {
     const Outcome loose = attempt(numericValue, text);
-    // Reading the leading number can only overflow, and otherwise gives a
-    // finite value.
-    FUZZ_CHECK(loose.value || loose.error == 6, "numericValue(" + shown(text) + ") raised error " + std::to_string(loose.error));
-    if (loose.value)
-        FUZZ_CHECK(std::isfinite(*loose.value), "numericValue(" + shown(text) + ") is not finite");
+    // Reading the leading number never fails: a number beyond a double reads
+    // as an infinity, and the result is never NaN.
+    FUZZ_CHECK(loose.value.has_value(), "numericValue(" + shown(text) + ") raised error " + std::to_string(loose.error));
+    FUZZ_CHECK(!std::isnan(*loose.value), "numericValue(" + shown(text) + ") is NaN");
 
     const Outcome strict = attempt(textToDouble, text);
     FUZZ_CHECK(strict.value || strict.error == 6 || strict.error == 13,

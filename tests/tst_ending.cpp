@@ -51,6 +51,8 @@ void TestEnding::exitStoresOnlyABetterScore_data()
     QTest::newRow("accented name") << QByteArray("3\r\n") << "12" << QString::fromUtf8("Niccolò") << true
                                    << QByteArray("Niccol\xF2\r\n");
     QTest::newRow("empty name") << QByteArray("3\r\n") << "4" << QString() << true << QByteArray("\r\n");
+    QTest::newRow("huge hand-edited record is never beaten") << QByteArray("1E400\r\n") << "30" << "Anna" << false
+                                                             << QByteArray();
     QTest::newRow("hand-edited record counts 0") << QByteArray("tanti\r\n") << "1" << "Anna" << true
                                                  << QByteArray("Anna\r\n");
 }

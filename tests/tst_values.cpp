@@ -41,6 +41,8 @@ void TestValues::numericValueReadsTheLeadingNumber_data()
     QTest::newRow("dangling exponent") << "7E-" << 7.0;
     QTest::newRow("plus sign") << "+9" << 9.0;
     QTest::newRow("carriage return stops") << "3\r4" << 3.0;
+    QTest::newRow("beyond a double") << "1E400" << std::numeric_limits<double>::infinity();
+    QTest::newRow("beyond a double, negative") << "-1E400" << -std::numeric_limits<double>::infinity();
 }
 
 void TestValues::numericValueReadsTheLeadingNumber()
