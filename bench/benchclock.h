@@ -4,29 +4,31 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
+#include <chrono>
+
+#include <sys/resource.h>
 
 // Wall-clock time in nanoseconds: the driver script starts its stopwatch on
 // the same clock before it starts the process.
 inline long long realtimeNs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_REALTIME, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(system_clock::now().time_since_epoch()).count();
 }
 
 inline long long monotonicNs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+    using namespace std::chrono;
+    return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+// CPU time of the whole process, user and system, in nanoseconds.
 inline long long processCpuNs()
 {
-    timespec ts;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ns = [](const timeval &tv) { return tv.tv_sec * 1000000000LL + tv.tv_usec * 1000LL; };
+    return ns(usage.ru_utime) + ns(usage.ru_stime);
 }
 
 // A "VmHWM"-style line of /proc/self/status, in KiB.
