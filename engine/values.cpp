@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <locale.h>
 
 void raiseOverflow()
 {
@@ -39,6 +40,14 @@ bool isDigit(QChar c)
 bool isSkipped(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n';
+}
+
+// Numbers are read with "." as the decimal point whatever the machine's
+// language: an Italian desktop would otherwise read "1.5" as 1.
+double parseDouble(const char *text, char **end)
+{
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
+    return strtod_l(text, end, cLocale);
 }
 
 } // namespace
@@ -80,7 +89,7 @@ double numericValue(const QString &text)
     }
     // A number too large for a double reads as infinite rather than failing:
     // a record file edited by hand must not stop every game on the machine.
-    return std::strtod(number.constData(), nullptr);
+    return parseDouble(number.constData(), nullptr);
 }
 
 double textToDouble(const QString &text)
@@ -94,7 +103,7 @@ double textToDouble(const QString &text)
     }
     const QByteArray latin = trimmed.toLatin1();
     char *end = nullptr;
-    const double value = std::strtod(latin.constData(), &end);
+    const double value = parseDouble(latin.constData(), &end);
     if (end != latin.constData() + latin.size())
         raiseTypeMismatch();
     return checkedFloat(value);

@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include <clocale>
+#include <cstdlib>
 #include <limits>
 
 class TestValues : public QObject
@@ -16,6 +18,7 @@ private slots:
     void toIntegerRoundsTiesToEven_data();
     void toIntegerRoundsTiesToEven();
     void integerArithmeticOverflows();
+    void pointIsTheDecimalSeparatorInAnyLanguage();
     void patterns_data();
     void patterns();
     void ansiRoundTrip_data();
@@ -123,6 +126,30 @@ void TestValues::integerArithmeticOverflows()
     QVERIFY_THROWS_EXCEPTION(RuntimeError, count += 1);
     QVERIFY_THROWS_EXCEPTION(RuntimeError, -Integer(-32768));
     QCOMPARE((Integer(-12) * Integer(3)).toInt(), -36);
+}
+
+// The window's toolkit switches the process to the desktop's language; in
+// Italian the C library's decimal separator is the comma.
+void TestValues::pointIsTheDecimalSeparatorInAnyLanguage()
+{
+    if (!std::setlocale(LC_NUMERIC, "it_IT.UTF-8"))
+        QSKIP("the it_IT.UTF-8 locale is not generated (scripts/setup makes it when run as root)");
+    const bool commaLocale = std::strtod("1.5", nullptr) == 1.0;
+    const double loose = numericValue(QStringLiteral("1.5"));
+    double strict = 0;
+    bool strictFailed = false;
+    try {
+        strict = textToDouble(QStringLiteral("2.5"));
+    } catch (const RuntimeError &) {
+        strictFailed = true;
+    }
+    const double comma = numericValue(QStringLiteral("1,5"));
+    std::setlocale(LC_NUMERIC, "C");
+    QVERIFY(commaLocale);
+    QCOMPARE(loose, 1.5);
+    QVERIFY(!strictFailed);
+    QCOMPARE(strict, 2.5);
+    QCOMPARE(comma, 1.0);
 }
 
 void TestValues::patterns_data()
