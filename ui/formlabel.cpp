@@ -1,9 +1,6 @@
 #include "formlabel.h"
 
-#include <QAccessible>
-#include <QEvent>
 #include <QPainter>
-#include <QStyle>
 #include <qdrawutil.h>
 
 namespace {
@@ -26,13 +23,13 @@ QString withoutAccessMarks(const QString &text)
 
 } // namespace
 
-FormLabel::FormLabel(const QString &caption, const Look &look, QWidget *parent)
+FormLabel::FormLabel(const QString &caption, const Look &look, const QFont &font, QWidget *parent)
     : QWidget(parent), look(look)
 {
     setFocusPolicy(Qt::NoFocus);
-    if (look.background.isValid()) {
+    if (look.background.isValid())
         setAttribute(Qt::WA_OpaquePaintEvent);
-    }
+    setFont(font);
     setCaption(caption);
 }
 
@@ -94,11 +91,4 @@ void FormLabel::paintEvent(QPaintEvent *)
         painter.drawText(inside, horizontal | Qt::AlignTop | Qt::TextWordWrap | mnemonicFlag,
                          lines().join(u'\n'));
     }
-}
-
-void FormLabel::changeEvent(QEvent *event)
-{
-    if (event->type() == QEvent::FontChange && look.sizedToText)
-        resize(sizeForText());
-    QWidget::changeEvent(event);
 }

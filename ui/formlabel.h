@@ -20,7 +20,7 @@ public:
         bool sizedToText = false;
     };
 
-    FormLabel(const QString &caption, const Look &look, QWidget *parent);
+    FormLabel(const QString &caption, const Look &look, const QFont &font, QWidget *parent);
 
     QString caption() const { return text; }
     void setCaption(const QString &caption);
@@ -32,7 +32,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
     QStringList lines() const;

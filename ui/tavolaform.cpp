@@ -16,6 +16,7 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QValidator>
@@ -139,6 +140,33 @@ QCursor iconPointer()
     return QCursor(picture, 16, 16);
 }
 
+// The window's surface: the background picture, unscaled at the top-left
+// corner, and the button face beyond it. The picture is decoded only when the
+// window is about to be shown, after the name prompt, and kept at 24 bits a
+// pixel: it is most of what the window holds in memory.
+class Backdrop : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+    void load()
+    {
+        if (picture.isNull())
+            picture = QImage(QStringLiteral(":/assets/background.jpg")).convertedTo(QImage::Format_RGB888);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        painter.fillRect(event->rect(), palette().color(QPalette::Button));
+        painter.drawImage(event->rect().topLeft(), picture, event->rect());
+    }
+
+private:
+    QImage picture;
+};
+
 } // namespace
 
 TavolaForm::TavolaForm(TavolaServices &services, RecordFiles &files)
@@ -151,17 +179,15 @@ TavolaForm::TavolaForm(TavolaServices &services, RecordFiles &files)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
 
-    auto *surface = new QWidget(this);
+    auto *surface = new Backdrop(this);
     surface->setObjectName(QStringLiteral("surface"));
     surface->setFixedSize(clientSize);
-    surface->setAutoFillBackground(true);
-    QPalette background = surface->palette();
-    background.setBrush(QPalette::Window, QBrush(QPixmap(QStringLiteral(":/assets/background.jpg"))));
-    surface->setPalette(background);
-    surface->setCursor(handPointer());
+    surface->setAttribute(Qt::WA_OpaquePaintEvent);
+    const QCursor hand = handPointer();
+    surface->setCursor(hand);
     setCentralWidget(surface);
 
-    buildControls(surface);
+    buildControls(surface, hand);
     buildMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
 
@@ -172,18 +198,20 @@ TavolaForm::TavolaForm(TavolaServices &services, RecordFiles &files)
 
 TavolaForm::~TavolaForm() = default;
 
-void TavolaForm::buildControls(QWidget *surface)
+void TavolaForm::buildControls(QWidget *surface, const QCursor &hand)
 {
     for (const LabelRow &row : labelRows) {
         FormLabel::Look look{row.text, row.background, row.framed, row.alignment, row.sizedToText};
-        auto *label = new FormLabel(QString(), look, surface);
+        auto *label = new FormLabel(QString::fromUtf8(row.caption), look,
+                                    windowsFont(QLatin1String(row.family), row.points, row.bold, row.italic), surface);
         label->setObjectName(QLatin1String(row.name));
-        label->setFont(windowsFont(QLatin1String(row.family), row.points, row.bold, row.italic));
-        label->setGeometry(row.place);
-        label->setCaption(QString::fromUtf8(row.caption));
+        if (!row.sizedToText)
+            label->setGeometry(row.place);
+        else
+            label->move(row.place.topLeft());
         label->setToolTip(tooltips.value(label->objectName()));
         if (label->objectName() != QLatin1String("lblMessage"))
-            label->setCursor(handPointer());
+            label->setCursor(hand);
         const auto engineName = engineLabels.find(label->objectName());
         if (engineName != engineLabels.end())
             labels.insert(*engineName, label);
@@ -195,7 +223,7 @@ void TavolaForm::buildControls(QWidget *surface)
     Image1->setGeometry(64, 48, 32, 32);
     Image1->setPixmap(iconPicture(QStringLiteral(":/assets/stopwatch.ico")));
     Image1->setToolTip(tooltips.value(Image1->objectName()));
-    Image1->setCursor(handPointer());
+    Image1->setCursor(hand);
 
     // Stacking: each label above the ones listed after it.
     QList<QWidget *> stack;
@@ -289,6 +317,7 @@ void TavolaForm::showCentered()
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+    static_cast<Backdrop *>(centralWidget())->load();
     show();
     // The window appears after the name prompt and the welcome: it takes the keyboard.
     raise();

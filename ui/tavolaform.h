@@ -9,6 +9,7 @@
 
 class FormLabel;
 class PictureButton;
+class QCursor;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -52,7 +53,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildControls(QWidget *surface);
+    void buildControls(QWidget *surface, const QCursor &hand);
     void buildMenus();
     bool answerKey(QKeyEvent *event);
 
