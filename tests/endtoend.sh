@@ -15,6 +15,8 @@ fail() {
     echo "FAIL: $*" >&2
     echo "--- trace ---" >&2
     cat "$work"/trace* >&2 || true
+    echo "--- standard error ---" >&2
+    cat "$work"/stderr* >&2 || true
     exit 1
 }
 
@@ -91,7 +93,10 @@ wait_for '^box Vortalmo Ok ho registrato il tuo record, C A M P I O N E"$'
 xdotool key Return
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not end after Exit"
+status=0
+wait "$app" || status=$?
 app=""
+((status == 0)) || fail "the program ended with status $status"
 
 [[ $(xxd -p "$records/dasmino.txt") == 330d0a ]] || fail "score file: $(xxd -p "$records/dasmino.txt")"
 [[ $(xxd -p "$records/ndasmino.txt") == 4e6963636f6cf20d0a ]] || fail "holder file: $(xxd -p "$records/ndasmino.txt")"
@@ -126,4 +131,8 @@ check_colour "the clock" 0.03 18 82 125 37 "#FFFF00"
 kill "$app"
 wait "$app" 2>/dev/null || true
 app=""
+# A build with the sanitizers reports here.
+if grep -E 'Sanitizer|runtime error:' "$work"/stderr*; then
+    fail "the sanitizers reported an error"
+fi
 echo "1 passed, 0 failed"
