@@ -26,6 +26,7 @@ xvfb=$!
 app=""
 cleanup() {
     [[ -n $app ]] && kill "$app" 2>/dev/null || true
+    [[ -n ${wm:-} ]] && kill "$wm" 2>/dev/null || true
     kill "$xvfb" 2>/dev/null || true
     rm -rf "$work"
 }
@@ -33,6 +34,15 @@ trap cleanup EXIT
 export DISPLAY=$display
 unset QT_QPA_PLATFORM
 for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+# A window manager, as on a pupil's desktop: it activates the windows, and
+# only an active window takes its access keys.
+command -v openbox >/dev/null || fail "openbox is missing (scripts/setup installs it)"
+openbox >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
 
 # Waits until the trace holds at least COUNT lines matching PATTERN.
 trace=""
@@ -44,6 +54,20 @@ wait_for() {
     done
     fail "no '$pattern' (x$count) on screen"
 }
+# Waits until a window titled TITLE, other than the window BEFORE, has the
+# keyboard; prints its id.
+wait_active() {
+    local title=$1 before=${2:-none} id
+    for _ in $(seq 200); do
+        id=$(xdotool getactivewindow 2>/dev/null || true)
+        if [[ -n $id && $id != "$before" && $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "'$title' never took the keyboard"
+}
 last_caption() {
     grep "^caption $1 " "$trace" | tail -n 1 | cut -d' ' -f3-
 }
@@ -53,11 +77,16 @@ start() {
     "$program" >"$trace" 2>"$work/stderr$1" &
     app=$!
     wait_for "^input Vortalmo Come ti chiami"
+    local prompt
+    prompt=$(wait_active Vortalmo)
     xdotool type --delay 40 "$2"
     xdotool key Return
     wait_for "^box Vortalmo  $2 vediamo se sei un vero campione  \$"
+    local welcome
+    welcome=$(wait_active Vortalmo "$prompt")
     xdotool key Return
     wait_for "^caption lblNum2 "
+    main=$(wait_active Vortalmo "$welcome")
 }
 
 # First game: three right answers, one wrong, then Exit and Yes.
@@ -66,10 +95,14 @@ grep -q "^caption lblpunti \$" "$trace" || fail "a first start shows an empty re
 records_in_sight=0
 for answer in 1 2 3 4; do
     wait_for "^caption lblNum2 " "$answer"
-    sleep 0.3
-    if (($(grep -c "^box Vortalmo E' record" "$trace" || true) > records_in_sight)); then
+    # With no record yet, the questions posed at a score of 1 say "E' record".
+    if [[ $(last_caption lblScore) == 1 ]]; then
         records_in_sight=$((records_in_sight + 1))
+        wait_for "^box Vortalmo E' record\$" "$records_in_sight"
+        wait_active Vortalmo "$main" >/dev/null
         xdotool key Return
+        wait_active Vortalmo >/dev/null
+        [[ $(xdotool getactivewindow) == "$main" ]] || fail "the game window did not take the keyboard back"
     fi
     base=$(last_caption lblNum1)
     exponent=$(last_caption lblNum2)
@@ -81,15 +114,17 @@ for answer in 1 2 3 4; do
     xdotool key Return
 done
 [[ $(last_caption lblScore) == 3 && $(last_caption lblScore1) == 1 ]] || fail "counters are not 3 right, 1 wrong"
-((records_in_sight == 1)) || fail "'E' record' was shown $records_in_sight times, not once"
+(($(grep -c "^box Vortalmo E' record" "$trace") == records_in_sight)) || fail "'E' record' came at the wrong questions"
 [[ $(last_caption lblMessage) == "" ]] || fail "the feedback was not emptied"
 
 # Tab from the answer box passes the hidden Command1 and reaches Exit.
 xdotool key Tab Tab Return
 wait_for "^box Uscire dal programma Vuoi veramente lasciarmi  ?"
+wait_active "Uscire dal programma" >/dev/null
 # No is the default: move to Yes first.
 xdotool key shift+Tab Return
 wait_for '^box Vortalmo Ok ho registrato il tuo record, C A M P I O N E"$'
+wait_active Vortalmo "$main" >/dev/null
 xdotool key Return
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not end after Exit"
@@ -127,6 +162,17 @@ check_colour "the answer box" 0.6 532 44 153 72 "#00FFFF"
 check_colour "the base label" 0.2 290 66 19 75 "#00FFFF"
 check_colour "the equals sign" 0.1 416 32 41 97 "#FF0000"
 check_colour "the clock" 0.03 18 82 125 37 "#FFFF00"
+
+# Alt+X asks; No is the default answer, and the game goes on.
+xdotool key alt+x
+wait_for "^box Uscire dal programma Vuoi veramente lasciarmi  ?"
+wait_active "Uscire dal programma" >/dev/null
+xdotool key Return
+sleep 1.5
+kill -0 "$app" 2>/dev/null || fail "No ended the program"
+ticks=$(grep -c '^caption lblconto ' "$trace")
+sleep 1.5
+(($(grep -c '^caption lblconto ' "$trace") > ticks)) || fail "the clock stopped after No"
 
 kill "$app"
 wait "$app" 2>/dev/null || true

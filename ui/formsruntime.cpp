@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QDate>
+#include <QGridLayout>
+#include <QIcon>
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -16,6 +18,7 @@ FormsRuntime::FormsRuntime(const QString &recordDirectory, bool tracing)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationDisplayName(QString());
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/vortalmo.ico")));
     randomize();
 }
 
@@ -41,6 +44,24 @@ QWidget *FormsRuntime::dialogParent() const
 {
     return current && current->isVisible() ? current.data() : nullptr;
 }
+
+namespace {
+
+// A short prompt makes a narrow box, and the window manager would cut its
+// title ("Uscire dal programma"): keep the box as wide as its title. Called
+// last, as the box lays itself out again when its buttons change.
+void widenForTitle(QMessageBox &box)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        QFont bold = box.font();
+        bold.setBold(true);
+        const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 140;
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+}
+
+} // namespace
 
 int FormsRuntime::messageBox(const QString &prompt, int buttons, const QString &title)
 {
@@ -68,12 +89,14 @@ int FormsRuntime::messageBox(const QString &prompt, int buttons, const QString &
         QPushButton *no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
         box.setDefaultButton(buttons & MsgBox::DefaultButton2 ? no : yes);
         box.setEscapeButton(no);
+        widenForTitle(box);
         box.exec();
         return box.clickedButton() == yes ? MsgBox::Yes : MsgBox::No;
     }
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
+    widenForTitle(box);
     box.exec();
     return MsgBox::Ok;
 }
