@@ -65,6 +65,10 @@ void widenForTitle(QMessageBox &box)
 
 int FormsRuntime::messageBox(const QString &prompt, int buttons, const QString &title)
 {
+    // Once the player has closed the window, no box opens any more: the
+    // handler still on its way out finds every question answered No.
+    if (ended)
+        return (buttons & 7) == MsgBox::YesNo ? MsgBox::No : MsgBox::Ok;
     trace(QStringLiteral("box"), title.isNull() ? QString::fromUtf16(applicationTitle) : title, prompt);
     QMessageBox box(dialogParent());
     box.setWindowTitle(title.isNull() ? QString::fromUtf16(applicationTitle) : title);
@@ -103,6 +107,8 @@ int FormsRuntime::messageBox(const QString &prompt, int buttons, const QString &
 
 QString FormsRuntime::inputBox(const QString &prompt)
 {
+    if (ended)
+        return QString();
     trace(QStringLiteral("input"), QString::fromUtf16(applicationTitle), prompt);
     QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(QString::fromUtf16(applicationTitle));
