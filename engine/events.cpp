@@ -75,15 +75,33 @@ void Tavola::Form_Activate()
     cmdNext_Click();
 }
 
+namespace {
+
+// Counts a box as open for as long as it is on screen.
+class OpenBox
+{
+public:
+    explicit OpenBox(int &boxes) : boxes(boxes) { ++boxes; }
+    ~OpenBox() { --boxes; }
+    OpenBox(const OpenBox &) = delete;
+    OpenBox &operator=(const OpenBox &) = delete;
+
+private:
+    int &boxes;
+};
+
+} // namespace
+
 int Tavola::messageBox(const QString &prompt, int buttons, const QString &title)
 {
-    ++openBoxes;
-    struct Close
-    {
-        int &boxes;
-        ~Close() { --boxes; }
-    } close{openBoxes};
+    OpenBox open(openBoxes);
     return services.messageBox(prompt, buttons, title);
+}
+
+QString Tavola::inputBox(const QString &prompt)
+{
+    OpenBox open(openBoxes);
+    return services.inputBox(prompt);
 }
 
 void Tavola::endProgram()

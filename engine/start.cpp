@@ -7,9 +7,7 @@ void Tavola::Form_Load()
 
     // No tick arrives while the two boxes are open.
     controls.setTimerEnabled(false);
-    ++openBoxes;
-    const QString name = services.inputBox(QStringLiteral("Come ti chiami"));
-    --openBoxes;
+    const QString name = inputBox(QStringLiteral("Come ti chiami"));
     messageBox(u' ' + name + QStringLiteral(" vediamo se sei un vero campione  "));
     setCaption(lblnome1, name);
 

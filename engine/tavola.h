@@ -146,8 +146,6 @@ public:
     // True once the program has ended or the window was unloaded: from then
     // on no event runs a handler.
     bool hasEnded() const { return ended; }
-    // True while a message box or the input box of this window is open.
-    bool isModal() const { return openBoxes > 0; }
 
     // Public procedures. Call cmdExit_Click through raise(Event::ExitClick).
     void cmdExit_Click();
@@ -208,6 +206,7 @@ private:
 
     // services
     int messageBox(const QString &prompt, int buttons = MsgBox::OkOnly, const QString &title = QString());
+    QString inputBox(const QString &prompt);
     QString caption(LabelName label) const { return controls.caption(label); }
     void setCaption(LabelName label, const QString &text) { controls.setCaption(label, text); }
     [[noreturn]] void endProgram();
