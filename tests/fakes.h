@@ -174,6 +174,13 @@ struct Game
 
     QString caption(LabelName label) const { return controls.caption(label); }
 
+    // Loads the window with the player answering the name prompt with NAME.
+    void load(const QString &name)
+    {
+        services.typedNames.enqueue(name);
+        tavola.raise(Tavola::Event::Load);
+    }
+
     // Queues the three draws that make the next question base^exponent.
     void queueQuestion(int base, int exponent)
     {

@@ -20,8 +20,7 @@ namespace {
 // A game just started, with the clock at 00:15:00.
 void start(Game &game)
 {
-    game.services.typedNames.enqueue(QStringLiteral("Anna"));
-    game.tavola.raise(Tavola::Event::Load);
+    game.load(QStringLiteral("Anna"));
 }
 
 void tick(Game &game, int count)

@@ -14,8 +14,7 @@ void start(Game &game, const QString &name, const QByteArray &score, const QByte
 {
     game.files.files.insert(scorePath, score);
     game.files.files.insert(holderPath, holder);
-    game.services.typedNames.enqueue(name);
-    game.tavola.raise(Tavola::Event::Load);
+    game.load(name);
     game.services.boxes.clear();
 }
 
@@ -141,8 +140,7 @@ void TestEnding::newGameStoresAndReplacesTheWindow()
     // The fresh window shows the record stored a moment before.
     Game next;
     next.files.files = game.files.files;
-    next.services.typedNames.enqueue(QStringLiteral("Carla"));
-    next.tavola.raise(Tavola::Event::Load);
+    next.load(QStringLiteral("Carla"));
     QCOMPARE(next.caption(LabelName::lblpunti), QStringLiteral("3\r\n"));
     QCOMPARE(next.caption(LabelName::lblnome), QStringLiteral("Anna\r\n"));
     QCOMPARE(next.caption(LabelName::lblScore), QStringLiteral("0"));
