@@ -14,25 +14,6 @@ constexpr std::array<char16_t, 32> cp1252High = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-const QString scoreFileName = QStringLiteral("/dasmino.txt");
-const QString holderFileName = QStringLiteral("/ndasmino.txt");
-
-// Holds the record directory's lock for one operation.
-class DirectoryLock
-{
-public:
-    DirectoryLock(RecordFiles &files, const QString &directory, bool exclusive) : files(files)
-    {
-        files.lock(directory, exclusive);
-    }
-    ~DirectoryLock() { files.unlock(); }
-    DirectoryLock(const DirectoryLock &) = delete;
-    DirectoryLock &operator=(const DirectoryLock &) = delete;
-
-private:
-    RecordFiles &files;
-};
-
 } // namespace
 
 QByteArray toAnsi(const QString &text)
@@ -80,39 +61,16 @@ QString Tavola::GetSystemDir()
     return directory;
 }
 
-QString Tavola::scoreFile() const
-{
-    return recordDir + scoreFileName;
-}
-
-QString Tavola::holderFile() const
-{
-    return recordDir + holderFileName;
-}
-
-void Tavola::EnsureRecordFiles()
-{
-    files.ensureFile(scoreFile());
-    files.ensureFile(holderFile());
-}
-
-QString Tavola::Leggifiletxt(const QString &nomefile)
-{
-    return fromAnsi(files.readFile(nomefile));
-}
-
-// Shows the stored record, creating the files on the first start. Readers
-// share the directory's lock, so a save in progress is seen whole or not at all.
+// Shows the stored record; the first start on a machine creates the two
+// files empty. Both are read together, so a save in progress is seen whole
+// or not at all.
 void Tavola::readRecord()
 {
     using enum LabelName;
     try {
-        DirectoryLock lock(files, recordDir, false);
-        EnsureRecordFiles();
-        const QString score = Leggifiletxt(scoreFile());
-        const QString holder = Leggifiletxt(holderFile());
-        setCaption(lblpunti, score);
-        setCaption(lblnome, holder);
+        const StoredRecord stored = files.readRecord(recordDir);
+        setCaption(lblpunti, fromAnsi(stored.score));
+        setCaption(lblnome, fromAnsi(stored.holder));
     } catch (const FileError &error) {
         // The game goes on with no record: it counts as 0 and shows empty.
         setCaption(lblpunti, QString());
@@ -121,24 +79,14 @@ void Tavola::readRecord()
     }
 }
 
-// Writes the score and the player's name as one pair. Under the lock the
-// score on disk is read again: when another player has meanwhile stored a
-// record this game no longer beats, nothing is written. Returns whether the
-// record was stored.
+// Stores the score and the player's name as one pair. When another player
+// has meanwhile stored a record this game no longer beats, nothing is
+// written. Returns whether the record was stored.
 bool Tavola::SaveRecord()
 {
     using enum LabelName;
-    const QString score = caption(lblScore);
-    const QString holder = caption(lblnome1);
     try {
-        DirectoryLock lock(files, recordDir, true);
-        files.ensureFile(scoreFile());
-        const double onDisk = numericValue(Leggifiletxt(scoreFile()));
-        if (!(onDisk < textToDouble(score)))
-            return false;
-        const QByteArray lineEnd("\r\n");
-        files.replaceFiles({{scoreFile(), toAnsi(score) + lineEnd}, {holderFile(), toAnsi(holder) + lineEnd}});
-        return true;
+        return files.saveRecord(recordDir, caption(lblScore), toAnsi(caption(lblnome1)));
     } catch (const FileError &error) {
         reportFileError(error, QStringLiteral("Non riesco a registrare il record: resta quello di prima."));
         return false;

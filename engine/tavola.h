@@ -100,14 +100,15 @@ struct FileError
     QString reason;
 };
 
-struct FileContent
+// The stored record as read: the two files' whole contents, 8-bit text.
+struct StoredRecord
 {
-    QString path;
-    QByteArray bytes;
+    QByteArray score;
+    QByteArray holder;
 };
 
-// The machine-wide record directory and the files in it. Every call that can
-// fail throws FileError.
+// The machine-wide record directory and the two files in it. Every call that
+// can fail throws FileError; then nothing has changed.
 class RecordFiles
 {
 public:
@@ -116,19 +117,15 @@ public:
     // The machine-wide directory that stands in for the Windows directory.
     virtual QString windowsDirectory() = 0;
 
-    // Takes the directory's lock: shared for readers, exclusive for a writer.
-    // The lock holds the two files together, so nobody sees one player's
-    // score beside another's name. The kernel drops it if the process dies.
-    virtual void lock(const QString &directory, bool exclusive) = 0;
-    virtual void unlock() = 0;
+    // Creates each missing record file empty, then reads the two together:
+    // nobody sees one player's score beside another's name.
+    virtual StoredRecord readRecord(const QString &directory) = 0;
 
-    // Creates the file empty when it is missing; leaves an existing one alone.
-    virtual void ensureFile(const QString &path) = 0;
-    // The whole file.
-    virtual QByteArray readFile(const QString &path) = 0;
-    // Replaces every file atomically: a reader sees the old content or the
-    // new one, never an empty or partial file. On failure nothing is replaced.
-    virtual void replaceFiles(const QList<FileContent> &files) = 0;
+    // Stores SCORE (decimal digits) and HOLDER (8-bit text) as the record,
+    // each on its own line, unless the score on disk counts at least as
+    // much: another player may have stored a better one meanwhile. Returns
+    // whether it stored.
+    virtual bool saveRecord(const QString &directory, const QString &score, const QByteArray &holder) = 0;
 };
 
 class Tavola
@@ -149,7 +146,6 @@ public:
 
     // Public procedures. Call cmdExit_Click through raise(Event::ExitClick).
     void cmdExit_Click();
-    QString Leggifiletxt(const QString &nomefile);
     QString GetSystemDir();
 
     // The key filter: true for the keys the answer box receives as typed.
@@ -188,9 +184,6 @@ private:
     QString clockText() const;
 
     // records
-    QString scoreFile() const;
-    QString holderFile() const;
-    void EnsureRecordFiles();
     bool SaveRecord();
     void readRecord();
     void reportFileError(const FileError &error, const QString &what);

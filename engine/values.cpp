@@ -1,5 +1,7 @@
 #include "values.h"
 
+#include "leadingnumber.h"
+
 #include <QByteArray>
 
 #include <cmath>
@@ -37,11 +39,6 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-bool isSkipped(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n';
-}
-
 // Numbers are read with "." as the decimal point whatever the machine's
 // language: an Italian desktop would otherwise read "1.5" as 1.
 double parseDouble(const char *text, char **end)
@@ -54,42 +51,8 @@ double parseDouble(const char *text, char **end)
 
 double numericValue(const QString &text)
 {
-    // Collect the leading number, skipping blanks wherever they stand.
-    QByteArray number;
-    bool digits = false;
-    bool point = false;
-    bool exponent = false;
-    bool exponentDigits = false;
-    for (QChar c : text) {
-        if (isSkipped(c))
-            continue;
-        const bool atStart = number.isEmpty();
-        const bool afterExponent = exponent && !exponentDigits && (number.endsWith('E') || number.endsWith('e'));
-        if ((c == u'-' || c == u'+') && (atStart || afterExponent)) {
-            number.append(char(c.unicode()));
-        } else if (isDigit(c)) {
-            number.append(char(c.unicode()));
-            (exponent ? exponentDigits : digits) = true;
-        } else if (c == u'.' && !point && !exponent) {
-            number.append('.');
-            point = true;
-        } else if ((c == u'e' || c == u'E' || c == u'd' || c == u'D') && digits && !exponent) {
-            number.append('E');
-            exponent = true;
-        } else {
-            break;
-        }
-    }
-    if (!digits)
-        return 0.0;
-    if (exponent && !exponentDigits) {
-        // "12E" or "12E-": the exponent part is not a number, drop it.
-        while (!number.isEmpty() && !isDigit(QChar(number.back())) && number.back() != '.')
-            number.chop(1);
-    }
-    // A number too large for a double reads as infinite rather than failing:
-    // a record file edited by hand must not stop every game on the machine.
-    return parseDouble(number.constData(), nullptr);
+    // No character above Latin-1 is part of a number: "?" stands in for it.
+    return leadingNumber(text.toLatin1().toStdString());
 }
 
 double textToDouble(const QString &text)

@@ -342,7 +342,6 @@ private:
         const QString clock = QStringLiteral("00:") + twoDigits(ticks / 60) + u':' + twoDigits(ticks % 60);
         FUZZ_CHECK(c.caption(LabelName::lblconto) == clock,
                    where + "lblconto " + shown(c.caption(LabelName::lblconto)) + ", ticksLeft " + std::to_string(ticks));
-        FUZZ_CHECK(!files.locked, where + "the record directory stays locked");
     }
 #undef where
 

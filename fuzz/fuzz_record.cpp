@@ -25,15 +25,13 @@ public:
     QByteArray score;
     QByteArray holder;
 
-    void ensureFile(const QString &path) override
+    StoredRecord readRecord(const QString &recordDirectory) override
     {
-        if (!files.contains(path)) {
-            if (path.endsWith(QLatin1String("/ndasmino.txt")))
-                files.insert(path, holder);
-            else if (path.endsWith(QLatin1String("/dasmino.txt")))
-                files.insert(path, score);
+        if (!files.contains(scorePath(recordDirectory))) {
+            files.insert(scorePath(recordDirectory), score);
+            files.insert(holderPath(recordDirectory), holder);
         }
-        FakeRecordFiles::ensureFile(path);
+        return FakeRecordFiles::readRecord(recordDirectory);
     }
 };
 
@@ -73,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                context + "lblpunti shows " + shown(controls.caption(LabelName::lblpunti)));
     FUZZ_CHECK(controls.caption(LabelName::lblnome) == fromAnsi(holder),
                context + "lblnome shows " + shown(controls.caption(LabelName::lblnome)));
-    FUZZ_CHECK(!files.locked, context + "the record directory is still locked after the start");
 
     if (askFirst) {
         tavola.raise(Tavola::Event::Resize);
@@ -85,7 +82,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const ShownBox &box : services.boxes)
         FUZZ_CHECK(!box.prompt.startsWith(QLatin1String("Errore di run-time")), context + boxList(services));
     FUZZ_CHECK(tavola.hasEnded() && services.ends == 1, context + "Exit answered Yes did not end the game\n" + boxList(services));
-    FUZZ_CHECK(!files.locked, context + "the record directory is still locked at the end");
 
     // A record is stored only when the game's score beats the one on disk,
     // and then as the pair (score, name) with Windows line ends.

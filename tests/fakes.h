@@ -115,38 +115,47 @@ public:
     int ends = 0;
 };
 
-// Record files kept in memory, with faults on demand.
+// Record files kept in memory, with faults on demand. Saving re-checks the
+// score on disk as the keeper does.
 class FakeRecordFiles : public RecordFiles
 {
 public:
     QString windowsDirectory() override { return directory; }
-    void lock(const QString &, bool exclusive) override
+    StoredRecord readRecord(const QString &recordDirectory) override
     {
-        ++locks;
-        locked = true;
-        lockedExclusive = exclusive;
+        ++reads;
+        const QString score = scorePath(recordDirectory);
+        const QString holder = holderPath(recordDirectory);
+        failIfAsked(score);
+        if (!files.contains(score))
+            files.insert(score, QByteArray());
+        if (!files.contains(holder))
+            files.insert(holder, QByteArray());
+        return {files.value(score), files.value(holder)};
     }
-    void unlock() override { locked = false; }
-    void ensureFile(const QString &path) override
+    bool saveRecord(const QString &recordDirectory, const QString &score, const QByteArray &holder) override
     {
-        failIfAsked(path);
-        if (!files.contains(path))
-            files.insert(path, QByteArray());
-    }
-    QByteArray readFile(const QString &path) override
-    {
-        failIfAsked(path);
-        if (!files.contains(path))
-            throw FileError{path, QStringLiteral("file inesistente")};
-        return files.value(path);
-    }
-    void replaceFiles(const QList<FileContent> &contents) override
-    {
-        for (const FileContent &content : contents)
-            failIfAsked(content.path);
-        for (const FileContent &content : contents)
-            files.insert(content.path, content.bytes);
+        const QString scoreFile = scorePath(recordDirectory);
+        failIfAsked(scoreFile);
+        if (!(numericValue(fromAnsi(files.value(scoreFile))) < score.toDouble()))
+            return false;
+        files.insert(scoreFile, score.toLatin1() + "\r\n");
+        files.insert(holderPath(recordDirectory), holder + "\r\n");
         ++saves;
+        return true;
+    }
+
+    static QString scorePath(QString recordDirectory)
+    {
+        while (recordDirectory.endsWith(u'/'))
+            recordDirectory.chop(1);
+        return recordDirectory + QStringLiteral("/dasmino.txt");
+    }
+    static QString holderPath(QString recordDirectory)
+    {
+        while (recordDirectory.endsWith(u'/'))
+            recordDirectory.chop(1);
+        return recordDirectory + QStringLiteral("/ndasmino.txt");
     }
 
     void failIfAsked(const QString &path)
@@ -158,9 +167,7 @@ public:
     QString directory = QStringLiteral("/var/games/vortalmo");
     QHash<QString, QByteArray> files;
     bool failing = false;
-    bool locked = false;
-    bool lockedExclusive = false;
-    int locks = 0;
+    int reads = 0;
     int saves = 0;
 };
 

@@ -3,16 +3,20 @@
 // the lab's server. The record tests run many of these at once, and kill
 // some of them in the middle of a save.
 //
-// usage: recordsaver DIRECTORY FIRST_SCORE NAME ROUNDS [STEP]
+// usage: recordsaver KEEPER DIRECTORY FIRST_SCORE NAME ROUNDS [STEP]
 //
 // Round i ends with FIRST_SCORE + i * STEP right answers. The player is
 // called NAME, a blank and the score, so every stored pair can be checked.
 // After each round it prints "<score> stored" or "<score> kept" on its own
-// line. Exit status 0, or 1 when a game showed an error box.
+// line. Exit status 0, or 1 when a game showed an error box. It leads a
+// process group of its own, so that a test can kill it together with the
+// keeper it runs.
 #include "fakes.h"
-#include "recordfiles.h"
+#include "keeperrecordfiles.h"
 
 #include <cstdio>
+
+#include <unistd.h>
 
 // The player's name for a score: the record tests check the pairs with it.
 static QString playerName(const QString &name, int score)
@@ -22,17 +26,19 @@ static QString playerName(const QString &name, int score)
 
 int main(int argc, char **argv)
 {
-    if (argc != 5 && argc != 6) {
-        std::fprintf(stderr, "usage: %s DIRECTORY FIRST_SCORE NAME ROUNDS [STEP]\n", argv[0]);
+    if (argc != 6 && argc != 7) {
+        std::fprintf(stderr, "usage: %s KEEPER DIRECTORY FIRST_SCORE NAME ROUNDS [STEP]\n", argv[0]);
         return 2;
     }
-    const QString directory = QString::fromLocal8Bit(argv[1]);
-    const int firstScore = QByteArray(argv[2]).toInt();
-    const QString name = QString::fromLocal8Bit(argv[3]);
-    const int rounds = QByteArray(argv[4]).toInt();
-    const int step = argc == 6 ? QByteArray(argv[5]).toInt() : 0;
+    ::setpgid(0, 0);
+    const QString keeper = QString::fromLocal8Bit(argv[1]);
+    const QString directory = QString::fromLocal8Bit(argv[2]);
+    const int firstScore = QByteArray(argv[3]).toInt();
+    const QString name = QString::fromLocal8Bit(argv[4]);
+    const int rounds = QByteArray(argv[5]).toInt();
+    const int step = argc == 7 ? QByteArray(argv[6]).toInt() : 0;
 
-    PosixRecordFiles files(directory);
+    KeeperRecordFiles files(keeper, directory);
     for (int round = 0; round < rounds; ++round) {
         const int score = firstScore + round * step;
         FakeControls controls;

@@ -4,9 +4,8 @@
 
 namespace {
 
-const QString dir = QStringLiteral("/var/games/vortalmo/");
-const QString scorePath = dir + QStringLiteral("/dasmino.txt");
-const QString holderPath = dir + QStringLiteral("/ndasmino.txt");
+const QString scorePath = QStringLiteral("/var/games/vortalmo/dasmino.txt");
+const QString holderPath = QStringLiteral("/var/games/vortalmo/ndasmino.txt");
 const QString stored = QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\"");
 
 // A game started by the named player over the given record files.
@@ -78,13 +77,12 @@ void TestEnding::exitStoresOnlyABetterScore()
         QCOMPARE(game.services.prompts(), (QStringList{game.services.boxes[0].prompt, stored}));
         QCOMPARE(game.files.files.value(scorePath), score.toLatin1() + "\r\n");
         QCOMPARE(game.files.files.value(holderPath), holderBytes);
-        QVERIFY(game.files.lockedExclusive);
+        QCOMPARE(game.files.saves, 1);
     } else {
         QCOMPARE(game.services.boxes.size(), 1);
         QCOMPARE(game.files.files.value(scorePath), record);
         QCOMPARE(game.files.files.value(holderPath), QByteArray("Bruno\r\n"));
     }
-    QVERIFY(!game.files.locked);
 }
 
 void TestEnding::answeringNoChangesNothing_data()
@@ -189,7 +187,6 @@ void TestEnding::failedSaveKeepsTheOldRecord()
     QVERIFY(game.services.boxes[1].prompt.contains(scorePath));
     QCOMPARE(game.files.files.value(scorePath), QByteArray("5\r\n"));
     QCOMPARE(game.services.ends, 1);
-    QVERIFY(!game.files.locked);
 }
 
 void TestEnding::runtimeErrorEndsWithoutStoring()

@@ -1,8 +1,9 @@
-// The record files on disk through PosixRecordFiles: the bytes and the
-// permissions, the faults, the engine storing a record through it, and many
-// players saving at once, some of them killed halfway.
+// The record files on disk through the keeper: the bytes and the
+// permissions, the faults and what a hostile pupil may plant or hold, the
+// engine storing a record through it, and many players saving at once, some
+// of them killed halfway.
 #include "fakes.h"
-#include "recordfiles.h"
+#include "keeperrecordfiles.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -27,7 +28,7 @@
 #include <unistd.h>
 
 enum class Fault { Directory, Fifo, Symlink, DanglingSymlink, UnderRegularFile, ReadOnly };
-enum class Operation { Ensure, Read, Replace, LockShared, LockExclusive };
+enum class Operation { Read, Save };
 Q_DECLARE_METATYPE(Fault)
 Q_DECLARE_METATYPE(Operation)
 
@@ -43,8 +44,16 @@ const QString notRegular = QStringLiteral("non è un file regolare");
 const QString isSymlink = QStringLiteral("è un collegamento simbolico");
 const QString notDirectory = QStringLiteral("un componente del percorso non è una directory");
 const QString denied = QStringLiteral("permesso negato");
+const QString tooLong = QStringLiteral("troppo lungo per essere un record");
+const QString busy = QStringLiteral("il record è occupato da un altro gioco da più di 3 secondi");
 
 const QString stored = QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\"");
+const QString keeperProgram = QStringLiteral(KEEPER);
+
+QString errorText(const FileError &error)
+{
+    return error.path + QStringLiteral(": ") + error.reason;
+}
 
 QByteArray bytesOf(const QString &path)
 {
@@ -176,28 +185,7 @@ struct UmaskGuard
     mode_t old;
 };
 
-// Whether another process would be refused the lock of this type: it asks
-// the kernel with F_GETLK from a forked child.
-int otherProcessConflicts(const QString &lockPath, short type)
-{
-    const QByteArray path = QFile::encodeName(lockPath);
-    const pid_t child = ::fork();
-    if (child == 0) {
-        const int fd = ::open(path.constData(), O_RDWR | O_CLOEXEC);
-        struct flock probe = {};
-        probe.l_type = type;
-        probe.l_whence = SEEK_SET;
-        if (fd < 0 || ::fcntl(fd, F_GETLK, &probe) != 0)
-            ::_exit(2);
-        ::_exit(probe.l_type == F_UNLCK ? 0 : 1);
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return -1;
-    return WEXITSTATUS(status);
-}
-
-// The record as a shared-lock reader sees it, or the FileError as text.
+// The record as a reader sees it, or the FileError as text.
 struct Observed
 {
     QByteArray score;
@@ -207,18 +195,55 @@ struct Observed
 
 Observed observe(const QString &records)
 {
-    PosixRecordFiles files(records);
+    KeeperRecordFiles files(keeperProgram, records);
     Observed seen;
     try {
-        files.lock(records, false);
-        seen.score = files.readFile(records + u'/' + scoreName);
-        seen.holder = files.readFile(records + u'/' + holderName);
+        const StoredRecord record = files.readRecord(records);
+        seen.score = record.score;
+        seen.holder = record.holder;
     } catch (const FileError &error) {
-        seen.error = error.path + QStringLiteral(": ") + error.reason;
+        seen.error = errorText(error);
     }
-    files.unlock();
     return seen;
 }
+
+// What a save through the keeper answers: "stored", "kept", or the error.
+QString save(const QString &records, int score, const QByteArray &holder)
+{
+    KeeperRecordFiles files(keeperProgram, records);
+    try {
+        return files.saveRecord(records, QString::number(score), holder) ? QStringLiteral("stored")
+                                                                          : QStringLiteral("kept");
+    } catch (const FileError &error) {
+        return errorText(error);
+    }
+}
+
+// Holds an fcntl lock on the record directory's lock file, as a pupil's
+// program might, for as long as it lives.
+class HeldLock
+{
+public:
+    HeldLock(const QString &records, bool exclusive)
+    {
+        fd = ::open(QFile::encodeName(records + u'/' + lockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0660);
+        struct flock request = {};
+        request.l_type = exclusive ? F_WRLCK : F_RDLCK;
+        request.l_whence = SEEK_SET;
+        held = fd >= 0 && ::fcntl(fd, F_SETLK, &request) == 0;
+    }
+    ~HeldLock()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    HeldLock(const HeldLock &) = delete;
+    HeldLock &operator=(const HeldLock &) = delete;
+    bool held = false;
+
+private:
+    int fd = -1;
+};
 
 // Empty when the pair is one player's record: "<score>\r\n" and the name
 // the saver gives that score. Otherwise what is wrong with it.
@@ -237,10 +262,10 @@ QString pairProblem(const Observed &seen, const std::function<QString(int)> &nam
     return QString();
 }
 
-// One game on the real engine with PosixRecordFiles.
+// One game on the real engine with the keeper.
 struct PlayedGame
 {
-    explicit PlayedGame(const QString &directory) : files(directory) { }
+    explicit PlayedGame(const QString &directory) : files(keeperProgram, directory) { }
 
     void load(const QString &name)
     {
@@ -262,7 +287,7 @@ struct PlayedGame
 
     FakeControls controls;
     FakeServices services;
-    PosixRecordFiles files;
+    KeeperRecordFiles files;
     Tavola tavola{controls, services, files};
 };
 
@@ -273,11 +298,9 @@ const QStringList players = {
 
 void seedRecord(const QString &records, int score, const QString &name)
 {
-    PosixRecordFiles files(records);
-    files.lock(records, true);
-    files.replaceFiles({{records + u'/' + scoreName, QByteArray::number(score) + crlf},
-                        {records + u'/' + holderName, toAnsi(name + u' ' + QString::number(score)) + crlf}});
-    files.unlock();
+    QDir().mkpath(records);
+    writeBytes(records + u'/' + scoreName, QByteArray::number(score) + crlf);
+    writeBytes(records + u'/' + holderName, toAnsi(name + u' ' + QString::number(score)) + crlf);
 }
 
 } // namespace
@@ -288,79 +311,78 @@ class TestRecordFiles : public QObject
 
 private slots:
     // bytes and permissions
-    void createsEverythingOpenToEveryPlayer();
-    void ensureLeavesExistingFilesAlone_data();
-    void ensureLeavesExistingFilesAlone();
-    void replaceWritesExactlyTheBytes_data();
-    void replaceWritesExactlyTheBytes();
+    void createsFilesForTheKeepersGroupOnly();
+    void readLeavesExistingFilesAlone_data();
+    void readLeavesExistingFilesAlone();
+    void saveWritesOneLineEach_data();
+    void saveWritesOneLineEach();
+    void keeperRefusesWhatNoGameSends_data();
+    void keeperRefusesWhatNoGameSends();
 
-    // faults
+    // faults, and what a hostile pupil plants or holds
     void faultsChangeNothing_data();
     void faultsChangeNothing();
-    void failedWriteReplacesNothing();
+    void sizeLimitGivesAMessage();
+    void overlongRecordIsNotARecord_data();
+    void overlongRecordIsNotARecord();
+    void heldLockIsWaitedForBriefly_data();
+    void heldLockIsWaitedForBriefly();
+    void plantedTemporariesAreNeverPutInPlace_data();
+    void plantedTemporariesAreNeverPutInPlace();
     void readerInReadOnlyDirectory_data();
     void readerInReadOnlyDirectory();
-
-    // locks and interrupted saves
-    void lockExcludesOtherProcesses_data();
-    void lockExcludesOtherProcesses();
     void interruptedSaveIsFinishedOrUndone_data();
     void interruptedSaveIsFinishedOrUndone();
 
-    // the engine through the adapter
+    // the engine through the keeper
     void engineStoresTheRecord_data();
     void engineStoresTheRecord();
     void engineKeepsABetterRecord_data();
     void engineKeepsABetterRecord();
     void engineReportsAFault_data();
     void engineReportsAFault();
+    void missingKeeperIsReported();
 
     // many processes
     void concurrentSaversKeepPairsWhole();
     void killedSaverLeavesAWholeRecord();
 };
 
-void TestRecordFiles::createsEverythingOpenToEveryPlayer()
+void TestRecordFiles::createsFilesForTheKeepersGroupOnly()
 {
-    // A strict umask must not keep the other pupils out.
-    UmaskGuard umask(077);
+    // Whatever umask the pupil has, the files are the keeper's group's alone.
+    UmaskGuard umask(0);
     QTemporaryDir root;
     const QString records = root.path() + QStringLiteral("/games/vortalmo");
-    PosixRecordFiles files(records);
-    QCOMPARE(files.windowsDirectory(), records);
 
-    files.lock(records, true);
-    QCOMPARE(modeOf(records), 0777); // no sticky bit: anyone may replace anyone's record
-    QCOMPARE(modeOf(records + u'/' + lockName), 0666);
-
-    const QString score = records + u'/' + scoreName;
-    const QString holder = records + u'/' + holderName;
-    files.ensureFile(score);
-    files.ensureFile(holder);
-    for (const QString &path : {score, holder}) {
-        QVERIFY(S_ISREG(statOf(path).st_mode));
-        QCOMPARE(statOf(path).st_size, 0);
-        QCOMPARE(modeOf(path), 0644);
+    const Observed seen = observe(records);
+    QCOMPARE(seen.error, QString());
+    QCOMPARE(seen.score, QByteArray());
+    QCOMPARE(seen.holder, QByteArray());
+    QCOMPARE(modeOf(records), 0770);
+    for (const QString &name : {scoreName, holderName, lockName}) {
+        QVERIFY(S_ISREG(statOf(records + u'/' + name).st_mode));
+        QCOMPARE(statOf(records + u'/' + name).st_size, 0);
+        QCOMPARE(modeOf(records + u'/' + name), 0660);
     }
-
-    files.replaceFiles({{score, "12\r\n"}, {holder, "Anna\r\n"}});
-    QCOMPARE(modeOf(score), 0644);
-    QCOMPARE(modeOf(holder), 0644);
-    files.unlock();
-    QCOMPARE(modeOf(records + u'/' + lockName), 0666); // the lock file stays
+    QCOMPARE(save(records, 12, "Anna"), QStringLiteral("stored"));
+    QCOMPARE(modeOf(records + u'/' + scoreName), 0660);
+    QCOMPARE(modeOf(records + u'/' + holderName), 0660);
     QCOMPARE(leftovers(records), QStringList());
 }
 
-void TestRecordFiles::ensureLeavesExistingFilesAlone_data()
+void TestRecordFiles::readLeavesExistingFilesAlone_data()
 {
     QTest::addColumn<QByteArray>("scoreBytes");
     QTest::addColumn<QByteArray>("holderBytes");
     QTest::newRow("a record") << QByteArray("12\r\n") << QByteArray("Anna\r\n");
     QTest::newRow("empty files") << QByteArray() << QByteArray();
     QTest::newRow("no line end, 8-bit name") << QByteArray("7") << QByteArray("Zo\xEB");
+    QTest::newRow("every byte value") << QByteArray("\x00\x01\xFF\r\n", 5) << QByteArray("\x80\x9F\x7F", 3);
+    QTest::newRow("4 KiB, the longest record") << QByteArray(4096, '9') << QByteArray(4096, 'x');
 }
 
-void TestRecordFiles::ensureLeavesExistingFilesAlone()
+void TestRecordFiles::readLeavesExistingFilesAlone()
 {
     QFETCH(QByteArray, scoreBytes);
     QFETCH(QByteArray, holderBytes);
@@ -376,59 +398,92 @@ void TestRecordFiles::ensureLeavesExistingFilesAlone()
     }
     const QStringList before = snapshot(records.path());
 
-    PosixRecordFiles files(records.path());
-    files.lock(records.path(), false);
-    files.ensureFile(score);
-    files.ensureFile(holder);
-    files.unlock();
+    const Observed seen = observe(records.path());
+    QCOMPARE(seen.error, QString());
+    QCOMPARE(seen.score, scoreBytes);
+    QCOMPARE(seen.holder, holderBytes);
 
     QFile::remove(records.filePath(lockName));
     QCOMPARE(snapshot(records.path()), before);
 }
 
-void TestRecordFiles::replaceWritesExactlyTheBytes_data()
+void TestRecordFiles::saveWritesOneLineEach_data()
 {
-    QTest::addColumn<QByteArray>("scoreBytes");
+    QTest::addColumn<int>("score");
+    QTest::addColumn<QByteArray>("name");
     QTest::addColumn<QByteArray>("holderBytes");
     QByteArray everyByte;
     for (int b = 0; b < 256; ++b)
         everyByte.append(char(b));
-    QByteArray large(1 << 20, '\0');
-    for (int i = 0; i < large.size(); ++i)
-        large[i] = char(i * 7 % 251);
+    QByteArray everyByteStored = everyByte;
+    for (char &c : everyByteStored) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    }
 
-    QTest::newRow("12 by Niccolò") << QByteArray("12\r\n") << QByteArray::fromHex("4E6963636F6CF20D0A");
-    QTest::newRow("empty") << QByteArray() << QByteArray();
-    QByteArray reversed = everyByte;
-    std::reverse(reversed.begin(), reversed.end());
-    QTest::newRow("every byte value") << everyByte << reversed;
-    QTest::newRow("one MiB") << large << QByteArray("x");
+    QTest::newRow("12 by Niccolò") << 12 << QByteArray("Niccol\xF2") << QByteArray::fromHex("4E6963636F6CF20D0A");
+    QTest::newRow("no name") << 1 << QByteArray() << QByteArray("\r\n");
+    QTest::newRow("every byte value, controls as blanks") << 32767 << everyByte << everyByteStored + "\r\n";
+    QTest::newRow("the longest name") << 5 << QByteArray(1024, 'z') << QByteArray(1024, 'z') + "\r\n";
 }
 
-void TestRecordFiles::replaceWritesExactlyTheBytes()
+void TestRecordFiles::saveWritesOneLineEach()
 {
-    QFETCH(QByteArray, scoreBytes);
+    QFETCH(int, score);
+    QFETCH(QByteArray, name);
     QFETCH(QByteArray, holderBytes);
     QTemporaryDir records;
-    const QString score = records.filePath(scoreName);
-    const QString holder = records.filePath(holderName);
-    QVERIFY(writeBytes(score, "30\r\n"));
-    QVERIFY(writeBytes(holder, "Anna\r\n"));
-    const ino_t oldScoreInode = statOf(score).st_ino;
+    const QString scorePath = records.filePath(scoreName);
+    const QString holderPath = records.filePath(holderName);
+    QVERIFY(writeBytes(scorePath, "0\r\n"));
+    QVERIFY(writeBytes(holderPath, "Anna\r\n"));
+    const ino_t oldScoreInode = statOf(scorePath).st_ino;
 
-    PosixRecordFiles files(records.path());
-    files.lock(records.path(), true);
-    files.replaceFiles({{score, scoreBytes}, {holder, holderBytes}});
-    QCOMPARE(files.readFile(score), scoreBytes);
-    QCOMPARE(files.readFile(holder), holderBytes);
-    files.unlock();
-
-    QCOMPARE(bytesOf(score), scoreBytes);
-    QCOMPARE(bytesOf(holder), holderBytes);
-    QVERIFY2(statOf(score).st_ino != oldScoreInode, "a new file is renamed in place, never written over");
-    QCOMPARE(modeOf(score), 0644);
-    QCOMPARE(modeOf(holder), 0644);
+    QCOMPARE(save(records.path(), score, name), QStringLiteral("stored"));
+    QCOMPARE(bytesOf(scorePath), QByteArray::number(score) + crlf);
+    QCOMPARE(bytesOf(holderPath), holderBytes);
+    QVERIFY2(statOf(scorePath).st_ino != oldScoreInode, "a new file is renamed in place, never written over");
     QCOMPARE(leftovers(records.path()), QStringList());
+}
+
+void TestRecordFiles::keeperRefusesWhatNoGameSends_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("answerStart");
+    QTest::newRow("score above 32767") << QStringList{QStringLiteral("salva"), QStringLiteral("32768")} << QByteArray("x")
+                                       << QByteArray("ERRORE\n");
+    QTest::newRow("score not a number") << QStringList{QStringLiteral("salva"), QStringLiteral("1e9")} << QByteArray("x")
+                                        << QByteArray("ERRORE\n");
+    QTest::newRow("negative score") << QStringList{QStringLiteral("salva"), QStringLiteral("-5")} << QByteArray("x")
+                                    << QByteArray("ERRORE\n");
+    QTest::newRow("name too long") << QStringList{QStringLiteral("salva"), QStringLiteral("5")} << QByteArray(1025, 'z')
+                                   << QByteArray("ERRORE\n");
+    QTest::newRow("unknown operation") << QStringList{QStringLiteral("cancella")} << QByteArray() << QByteArray();
+    QTest::newRow("save without a score") << QStringList{QStringLiteral("salva")} << QByteArray("x") << QByteArray();
+}
+
+// Arguments and input that the game never sends change nothing.
+void TestRecordFiles::keeperRefusesWhatNoGameSends()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, answerStart);
+    QTemporaryDir records;
+    QVERIFY(writeBytes(records.filePath(scoreName), "3\r\n"));
+    QVERIFY(writeBytes(records.filePath(holderName), "Anna\r\n"));
+    const QStringList before = snapshot(records.path());
+
+    QProcess keeper;
+    keeper.start(keeperProgram, QStringList{records.path()} + arguments);
+    QVERIFY(keeper.waitForStarted());
+    keeper.write(input);
+    keeper.closeWriteChannel();
+    QVERIFY(keeper.waitForFinished());
+    QVERIFY(keeper.exitCode() != 0);
+    const QByteArray answer = keeper.readAllStandardOutput();
+    QVERIFY2(answer.startsWith(answerStart), answer.constData());
+    QCOMPARE(snapshot(records.path()), before);
 }
 
 void TestRecordFiles::faultsChangeNothing_data()
@@ -443,43 +498,31 @@ void TestRecordFiles::faultsChangeNothing_data()
     {
         Operation operation;
         const char *name;
-    } fileOperations[] = {{Operation::Ensure, "ensure"}, {Operation::Read, "read"}, {Operation::Replace, "replace"}};
-    for (const auto &[operation, name] : fileOperations) {
+    } operations[] = {{Operation::Read, "read"}, {Operation::Save, "save"}};
+    for (const auto &[operation, name] : operations) {
         auto row = [name](const char *fault) -> QTestData & { return QTest::addRow("%s, %s", fault, name); };
         row("directory") << Fault::Directory << scoreName << operation << scoreName << isDirectory;
         row("fifo") << Fault::Fifo << scoreName << operation << scoreName << notRegular;
         row("symlink") << Fault::Symlink << scoreName << operation << scoreName << isSymlink;
         row("dangling symlink") << Fault::DanglingSymlink << scoreName << operation << scoreName << isSymlink;
-        // replace checks the files in the order given, the holder first here
-        row("under a regular file") << Fault::UnderRegularFile << scoreName << operation
-                                    << (operation == Operation::Replace ? holderName : scoreName) << notDirectory;
+        row("holder is a fifo") << Fault::Fifo << holderName << operation << holderName << notRegular;
+        row("under a regular file") << Fault::UnderRegularFile << scoreName << operation << QString() << notDirectory;
+        row("lock file is a directory") << Fault::Directory << lockName << operation << lockName << isDirectory;
+        row("lock file is a fifo") << Fault::Fifo << lockName << operation << lockName << notRegular;
+        row("lock file is a symlink") << Fault::Symlink << lockName << operation << lockName << isSymlink;
     }
-    QTest::newRow("lock file is a directory, shared")
-            << Fault::Directory << lockName << Operation::LockShared << lockName << isDirectory;
-    QTest::newRow("lock file is a fifo, exclusive")
-            << Fault::Fifo << lockName << Operation::LockExclusive << lockName << notRegular;
-    QTest::newRow("lock file is a fifo, shared")
-            << Fault::Fifo << lockName << Operation::LockShared << lockName << notRegular;
-    QTest::newRow("lock file is a symlink, exclusive")
-            << Fault::Symlink << lockName << Operation::LockExclusive << lockName << isSymlink;
-    QTest::newRow("lock file is a symlink, shared")
-            << Fault::Symlink << lockName << Operation::LockShared << lockName << isSymlink;
-    QTest::newRow("lock under a regular file")
-            << Fault::UnderRegularFile << lockName << Operation::LockShared << QString() << notDirectory;
 
     // Rows that root passes through unless the immutable flag works.
-    QTest::newRow("read-only, ensure a missing file")
-            << Fault::ReadOnly << scoreName << Operation::Ensure << scoreName << denied;
-    QTest::newRow("read-only, replace")
-            << Fault::ReadOnly << scoreName << Operation::Replace << holderName << denied;
-    QTest::newRow("read-only without lock file, exclusive lock")
-            << Fault::ReadOnly << lockName << Operation::LockExclusive << lockName << denied;
+    QTest::newRow("read-only, create a missing file")
+            << Fault::ReadOnly << scoreName << Operation::Read << scoreName << denied;
+    QTest::newRow("read-only, save") << Fault::ReadOnly << scoreName << Operation::Save << scoreName << denied;
+    QTest::newRow("read-only without lock file, save")
+            << Fault::ReadOnly << lockName << Operation::Save << lockName << denied;
 }
 
-// A fault in place of a record or of the lock file: the operation throws
-// FileError naming the file with an Italian reason, and nothing anywhere
-// changes: not the other record, not what a symlink points to, and no
-// temporary is left behind.
+// A fault in place of a record or of the lock file: the keeper answers with
+// the file and an Italian reason, and nothing anywhere changes: not the
+// other record, not what a symlink points to, and no temporary is left.
 void TestRecordFiles::faultsChangeNothing()
 {
     QFETCH(Fault, fault);
@@ -499,9 +542,12 @@ void TestRecordFiles::faultsChangeNothing()
         records = root.filePath(QStringLiteral("file/vortalmo"));
     } else {
         QVERIFY(QDir().mkdir(records));
-        QVERIFY(writeBytes(records + u'/' + holderName, "Anna\r\n"));
-        if (victim != scoreName || (fault == Fault::ReadOnly && operation != Operation::Ensure))
+        if (victim != holderName)
+            QVERIFY(writeBytes(records + u'/' + holderName, "Anna\r\n"));
+        if (victim != scoreName || (fault == Fault::ReadOnly && operation == Operation::Save))
             QVERIFY(writeBytes(records + u'/' + scoreName, "30\r\n"));
+        if (victim != lockName)
+            QVERIFY(writeBytes(records + u'/' + lockName, QByteArray()));
     }
     const QByteArray victimPath = QFile::encodeName(records + u'/' + victim);
     switch (fault) {
@@ -526,70 +572,175 @@ void TestRecordFiles::faultsChangeNothing()
         QSKIP(readOnlySkip);
     const QStringList before = snapshot(root.path());
 
-    PosixRecordFiles files(records);
-    try {
-        switch (operation) {
-        case Operation::Ensure:
-            files.ensureFile(records + u'/' + victim);
-            break;
-        case Operation::Read:
-            files.readFile(records + u'/' + victim);
-            break;
-        case Operation::Replace:
-            files.replaceFiles({{records + u'/' + holderName, "Bruno\r\n"}, {records + u'/' + scoreName, "31\r\n"}});
-            break;
-        case Operation::LockShared:
-        case Operation::LockExclusive:
-            files.lock(records, operation == Operation::LockExclusive);
-            break;
-        }
-        QFAIL("no FileError");
-    } catch (const FileError &error) {
-        QCOMPARE(error.path, failingFile.isEmpty() ? records : records + u'/' + failingFile);
-        QCOMPARE(error.reason, reason);
-    }
+    const QString answer = operation == Operation::Read ? observe(records).error : save(records, 31, "Bruno");
+    QCOMPARE(answer, (failingFile.isEmpty() ? records : records + u'/' + failingFile) + QStringLiteral(": ") + reason);
     QCOMPARE(snapshot(root.path()), before);
 }
 
-// The file size limit stops the second file halfway: the first one, though
-// written whole, is not put in place either.
-void TestRecordFiles::failedWriteReplacesNothing()
+// Under a file-size limit a save fails with a message, like on a full disk,
+// instead of killing the keeper or the game; the old record stays whole.
+void TestRecordFiles::sizeLimitGivesAMessage()
 {
     QTemporaryDir records;
-    const QString score = records.filePath(scoreName);
-    const QString holder = records.filePath(holderName);
-    QVERIFY(writeBytes(score, "30\r\n"));
-    QVERIFY(writeBytes(holder, "Anna\r\n"));
-    PosixRecordFiles files(records.path());
-    files.lock(records.path(), true);
+    QVERIFY(writeBytes(records.filePath(scoreName), "30\r\n"));
+    QVERIFY(writeBytes(records.filePath(holderName), "Anna\r\n"));
+    PlayedGame game(records.path());
+    game.load(QStringLiteral("Bruno con un nome lungo"));
 
     struct rlimit old;
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    struct Restore
-    {
-        struct rlimit limit;
-        void (*handler)(int);
-        ~Restore()
-        {
-            ::setrlimit(RLIMIT_FSIZE, &limit);
-            std::signal(SIGXFSZ, handler);
-        }
-    } restore{old, std::signal(SIGXFSZ, SIG_IGN)};
     struct rlimit small = old;
-    small.rlim_cur = 4096;
+    small.rlim_cur = 8; // room for the score, not for the name
+    // The game, and so the keeper, is started with SIGXFSZ at its default:
+    // the keeper itself must ignore it.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_DFL);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    game.exitWith(QStringLiteral("31"));
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
 
-    try {
-        files.replaceFiles({{score, "31\r\n"}, {holder, QByteArray(64 * 1024, 'x')}});
-        QFAIL("no FileError");
-    } catch (const FileError &error) {
-        QCOMPARE(error.path, holder);
-        QCOMPARE(error.reason, QStringLiteral("file troppo grande"));
-    }
-    files.unlock();
-    QCOMPARE(bytesOf(score), QByteArray("30\r\n"));
-    QCOMPARE(bytesOf(holder), QByteArray("Anna\r\n"));
+    QCOMPARE(game.errorBoxes().size(), 1);
+    QVERIFY2(game.errorBoxes().constFirst().endsWith(records.filePath(holderName) + QStringLiteral(": file troppo grande")),
+             qPrintable(game.errorBoxes().constFirst()));
+    QVERIFY(!game.services.prompts().contains(stored));
+    QCOMPARE(bytesOf(records.filePath(scoreName)), QByteArray("30\r\n"));
+    QCOMPARE(bytesOf(records.filePath(holderName)), QByteArray("Anna\r\n"));
     QCOMPARE(leftovers(records.path()), QStringList());
+}
+
+void TestRecordFiles::overlongRecordIsNotARecord_data()
+{
+    QTest::addColumn<QString>("victim");
+    QTest::addColumn<qint64>("sparseSize"); // a sparse file of this size, or 0
+    QTest::addColumn<QByteArray>("bytes");  // otherwise these bytes
+    QTest::newRow("20 GB sparse score") << scoreName << qint64(20) * 1000 * 1000 * 1000 << QByteArray();
+    QTest::newRow("one byte too many") << scoreName << qint64(0) << QByteArray(4097, '9');
+    QTest::newRow("16 MB of 9s") << scoreName << qint64(0) << QByteArray(16 << 20, '9');
+    QTest::newRow("20 GB sparse holder") << holderName << qint64(20) * 1000 * 1000 * 1000 << QByteArray();
+}
+
+// A file longer than any record is read no further than a few KiB: the game
+// says so and goes on with no record, and a better score replaces it.
+void TestRecordFiles::overlongRecordIsNotARecord()
+{
+    QFETCH(QString, victim);
+    QFETCH(qint64, sparseSize);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir records;
+    QVERIFY(writeBytes(records.filePath(scoreName), "3\r\n"));
+    QVERIFY(writeBytes(records.filePath(holderName), "Anna\r\n"));
+    QVERIFY(writeBytes(records.filePath(victim), bytes));
+    if (sparseSize)
+        QVERIFY(QFile::resize(records.filePath(victim), sparseSize));
+
+    PlayedGame game(records.path());
+    game.load(QStringLiteral("Carla"));
+    QCOMPARE(game.errorBoxes(), QStringList{QStringLiteral("Non riesco a leggere il record.\n\n") + records.filePath(victim)
+                                            + QStringLiteral(": ") + tooLong});
+    QCOMPARE(game.controls.caption(LabelName::lblpunti), QString());
+    QCOMPARE(game.controls.caption(LabelName::lblnome), QString());
+
+    game.exitWith(QStringLiteral("1"));
+    const bool scoreWasTooLong = victim == scoreName;
+    QCOMPARE(game.services.prompts().contains(stored), scoreWasTooLong);
+    if (scoreWasTooLong) {
+        QCOMPARE(bytesOf(records.filePath(scoreName)), QByteArray("1\r\n"));
+        QCOMPARE(bytesOf(records.filePath(holderName)), QByteArray("Carla\r\n"));
+    }
+}
+
+void TestRecordFiles::heldLockIsWaitedForBriefly_data()
+{
+    QTest::addColumn<bool>("exclusive");
+    QTest::addColumn<bool>("readable");
+    QTest::newRow("a reader holds it") << false << true;
+    QTest::newRow("a writer holds it") << true << false;
+}
+
+// Somebody holds the lock and never lets go: the game waits a few seconds,
+// says so, and goes on; a save keeps the old record and claims nothing.
+void TestRecordFiles::heldLockIsWaitedForBriefly()
+{
+    QFETCH(bool, exclusive);
+    QFETCH(bool, readable);
+    QTemporaryDir records;
+    QVERIFY(writeBytes(records.filePath(scoreName), "30\r\n"));
+    QVERIFY(writeBytes(records.filePath(holderName), "Anna\r\n"));
+    HeldLock holder(records.path(), exclusive);
+    QVERIFY(holder.held);
+    const QString busyText = records.filePath(lockName) + QStringLiteral(": ") + busy;
+
+    PlayedGame game(records.path());
+    game.load(QStringLiteral("Carla"));
+    if (readable) {
+        QCOMPARE(game.errorBoxes(), QStringList());
+        QCOMPARE(game.controls.caption(LabelName::lblpunti), QStringLiteral("30\r\n"));
+    } else {
+        QCOMPARE(game.errorBoxes().size(), 1);
+        QVERIFY2(game.errorBoxes().constFirst().endsWith(busyText), qPrintable(game.errorBoxes().constFirst()));
+        QCOMPARE(game.controls.caption(LabelName::lblpunti), QString());
+    }
+    game.services.boxes.clear();
+    game.exitWith(QStringLiteral("31"));
+    QCOMPARE(game.errorBoxes().size(), 1);
+    QVERIFY2(game.errorBoxes().constFirst().endsWith(busyText), qPrintable(game.errorBoxes().constFirst()));
+    QVERIFY(!game.services.prompts().contains(stored));
+    QVERIFY(game.tavola.hasEnded());
+    QCOMPARE(bytesOf(records.filePath(scoreName)), QByteArray("30\r\n"));
+}
+
+void TestRecordFiles::plantedTemporariesAreNeverPutInPlace_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::addColumn<Fault>("fault");
+    const QString holderTemporary = QStringLiteral(".ndasmino.txt.nuovo-Ab12Cd+dasmino.txt");
+    const QString lockTemporary = QStringLiteral(".dasmino.lock.nuovo-Ab12Cd+dasmino.txt");
+    QTest::newRow("fifo as a holder temporary") << holderTemporary << Fault::Fifo;
+    QTest::newRow("symlink as a holder temporary") << holderTemporary << Fault::Symlink;
+    QTest::newRow("directory as a holder temporary") << holderTemporary << Fault::Directory;
+    QTest::newRow("a temporary for the lock file") << lockTemporary << Fault::ReadOnly; // a plain file
+}
+
+// Entries named like the temporaries of an interrupted save, planted by
+// hand: none is ever renamed over a record or the lock file, and the
+// record keeps working.
+void TestRecordFiles::plantedTemporariesAreNeverPutInPlace()
+{
+    QFETCH(QString, planted);
+    QFETCH(Fault, fault);
+    QTemporaryDir root;
+    const QString records = root.filePath(QStringLiteral("vortalmo"));
+    const QString outside = root.filePath(QStringLiteral("target.txt"));
+    seedRecord(records, 30, QStringLiteral("Anna"));
+    QVERIFY(writeBytes(outside, "fuori\r\n"));
+    QVERIFY(writeBytes(records + u'/' + lockName, QByteArray()));
+    const QString plantedPath = records + u'/' + planted;
+    switch (fault) {
+    case Fault::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(plantedPath).constData(), 0666), 0);
+        break;
+    case Fault::Symlink:
+        QVERIFY(QFile::link(outside, plantedPath));
+        break;
+    case Fault::Directory:
+        QVERIFY(QDir().mkdir(plantedPath));
+        break;
+    default:
+        QVERIFY(writeBytes(plantedPath, "not a lock\r\n"));
+        break;
+    }
+
+    const Observed seen = observe(records);
+    QCOMPARE(seen.error, QString());
+    QCOMPARE(seen.holder, QByteArray("Anna 30\r\n"));
+    QCOMPARE(save(records, 31, "Bruno"), QStringLiteral("stored"));
+    QCOMPARE(observe(records).holder, QByteArray("Bruno\r\n"));
+    QCOMPARE(save(records, 32, "Carla"), QStringLiteral("stored"));
+    QCOMPARE(observe(records).holder, QByteArray("Carla\r\n"));
+    QVERIFY(S_ISREG(statOf(records + u'/' + holderName).st_mode));
+    QVERIFY(S_ISREG(statOf(records + u'/' + lockName).st_mode));
+    QCOMPARE(statOf(records + u'/' + lockName).st_size, 0);
+    QCOMPARE(bytesOf(outside), QByteArray("fuori\r\n"));
 }
 
 void TestRecordFiles::readerInReadOnlyDirectory_data()
@@ -609,8 +760,8 @@ void TestRecordFiles::readerInReadOnlyDirectory()
     QTemporaryDir root;
     const QString records = root.filePath(QStringLiteral("vortalmo"));
     seedRecord(records, 30, QStringLiteral("Anna"));
-    if (!hasLockFile)
-        QVERIFY(QFile::remove(records + u'/' + lockName));
+    if (hasLockFile)
+        QVERIFY(writeBytes(records + u'/' + lockName, QByteArray()));
     ReadOnlyDirectory readOnly(records);
     if (!readOnly.apply())
         QSKIP(readOnlySkip);
@@ -628,48 +779,18 @@ void TestRecordFiles::readerInReadOnlyDirectory()
     game.exitWith(QStringLiteral("31"));
     QVERIFY(!game.services.prompts().contains(stored));
     QCOMPARE(game.errorBoxes().size(), 1);
-    QVERIFY2(game.errorBoxes().constFirst().endsWith(records + QStringLiteral("//") + refused + QStringLiteral(": ") + denied),
+    QVERIFY2(game.errorBoxes().constFirst().endsWith(records + u'/' + refused + QStringLiteral(": ") + denied),
              qPrintable(game.errorBoxes().constFirst()));
     QCOMPARE(snapshot(root.path()), before);
 }
 
-void TestRecordFiles::lockExcludesOtherProcesses_data()
-{
-    QTest::addColumn<bool>("exclusive");
-    QTest::addColumn<short>("probe");
-    QTest::addColumn<bool>("conflicts");
-    QTest::newRow("shared, another reader") << false << short(F_RDLCK) << false;
-    QTest::newRow("shared, a writer") << false << short(F_WRLCK) << true;
-    QTest::newRow("exclusive, a reader") << true << short(F_RDLCK) << true;
-    QTest::newRow("exclusive, a writer") << true << short(F_WRLCK) << true;
-}
-
-void TestRecordFiles::lockExcludesOtherProcesses()
-{
-    QFETCH(bool, exclusive);
-    QFETCH(short, probe);
-    QFETCH(bool, conflicts);
-    QTemporaryDir records;
-    const QString lockPath = records.filePath(lockName);
-    PosixRecordFiles files(records.path());
-
-    files.lock(records.path(), exclusive);
-    QCOMPARE(otherProcessConflicts(lockPath, probe), conflicts ? 1 : 0);
-    // Taking it again replaces the lock rather than piling up a second one.
-    files.lock(records.path(), !exclusive);
-    QCOMPARE(otherProcessConflicts(lockPath, F_WRLCK), 1);
-    files.unlock();
-    QCOMPARE(otherProcessConflicts(lockPath, F_WRLCK), 0);
-    QVERIFY(QFile::exists(lockPath));
-}
-
 void TestRecordFiles::interruptedSaveIsFinishedOrUndone_data()
 {
-    // What a saver of "31" by Bruno over "30" by Anna leaves when killed.
+    // What a keeper saving "31" by Bruno over "30" by Anna leaves when killed.
     QTest::addColumn<QByteArray>("scoreOnDisk");
     QTest::addColumn<QByteArray>("firstTemporary");   // its content, or null for none
     QTest::addColumn<QByteArray>("followerTemporary"); // idem
-    QTest::addColumn<bool>("exclusive");
+    QTest::addColumn<bool>("writer"); // the next one to come saves (a lower score) rather than reads
     QTest::addColumn<QByteArray>("holderAfter");
     QTest::addColumn<bool>("cleared"); // the temporaries are gone
     QTest::newRow("while writing the score") << QByteArray("30\r\n") << QByteArray("3") << QByteArray() << true
@@ -690,23 +811,21 @@ void TestRecordFiles::interruptedSaveIsFinishedOrUndone_data()
                                                         << true;
 }
 
-// The temporaries' names tell the next one who takes the lock whether the
-// dead writer's save was committed (the first file renamed): then its other
-// file is put in place; otherwise its temporaries are thrown away.
+// The temporaries' names tell the next keeper whether the dead one's save
+// was committed (the score renamed): then the holder is put in place;
+// otherwise the temporaries are thrown away.
 void TestRecordFiles::interruptedSaveIsFinishedOrUndone()
 {
     QFETCH(QByteArray, scoreOnDisk);
     QFETCH(QByteArray, firstTemporary);
     QFETCH(QByteArray, followerTemporary);
-    QFETCH(bool, exclusive);
+    QFETCH(bool, writer);
     QFETCH(QByteArray, holderAfter);
     QFETCH(bool, cleared);
 
     QTemporaryDir records;
-    const QString score = records.filePath(scoreName);
-    const QString holder = records.filePath(holderName);
-    QVERIFY(writeBytes(score, scoreOnDisk));
-    QVERIFY(writeBytes(holder, "Anna\r\n"));
+    QVERIFY(writeBytes(records.filePath(scoreName), scoreOnDisk));
+    QVERIFY(writeBytes(records.filePath(holderName), "Anna\r\n"));
     if (!firstTemporary.isNull())
         QVERIFY(writeBytes(records.filePath(QStringLiteral(".dasmino.txt.nuovo-Ab12Cd")), firstTemporary));
     if (!followerTemporary.isNull())
@@ -722,12 +841,13 @@ void TestRecordFiles::interruptedSaveIsFinishedOrUndone()
 
     // A reader finishes a committed save, through the writer's lock, but
     // leaves the rest to the next writer.
-    PosixRecordFiles files(records.path());
-    files.lock(records.path(), exclusive);
-    QCOMPARE(files.readFile(score), scoreOnDisk);
-    QCOMPARE(files.readFile(holder), holderAfter);
-    files.unlock();
-    QCOMPARE(leftovers(records.path()), cleared ? QStringList{QStringLiteral(".dasmino.txt.nuovo-short")} : left);
+    if (writer)
+        QCOMPARE(save(records.path(), 1, "Dario"), QStringLiteral("kept"));
+    const Observed seen = observe(records.path());
+    QCOMPARE(seen.error, QString());
+    QCOMPARE(seen.score, scoreOnDisk);
+    QCOMPARE(seen.holder, holderAfter);
+    QCOMPARE(leftovers(records.path()), cleared ? QStringList() : left);
     QVERIFY(QFile::exists(records.filePath(QStringLiteral("notes.nuovo-Ab12Cd"))));
 }
 
@@ -742,10 +862,14 @@ void TestRecordFiles::engineStoresTheRecord_data()
     QTest::newRow("no name") << QString() << QStringLiteral("7") << QByteArray("7\r\n") << QByteArray("\r\n");
     QTest::newRow("beyond Windows-1252") << QStringLiteral("€ Łukasz") << QStringLiteral("305")
                                          << QByteArray("305\r\n") << QByteArray("\x80 ?ukasz\r\n");
+    // A name pasted with line breaks or escape codes must not break the
+    // file's one line.
+    QTest::newRow("control characters") << QStringLiteral("Anna\r\nBruno\x1b[31m\x7f\t") << QStringLiteral("9")
+                                        << QByteArray("9\r\n") << QByteArray("Anna  Bruno [31m  \r\n");
 }
 
 // The first game on the machine creates the directory and the two files
-// empty, and its Exit stores the pair as the old program did.
+// empty, and its Exit stores the pair, one line each.
 void TestRecordFiles::engineStoresTheRecord()
 {
     QFETCH(QString, name);
@@ -767,9 +891,8 @@ void TestRecordFiles::engineStoresTheRecord()
     QVERIFY(game.tavola.hasEnded());
     QCOMPARE(bytesOf(records + u'/' + scoreName), scoreBytes);
     QCOMPARE(bytesOf(records + u'/' + holderName), holderBytes);
-    QCOMPARE(modeOf(records), 0777);
-    QCOMPARE(modeOf(records + u'/' + scoreName), 0644);
-    QCOMPARE(modeOf(records + u'/' + holderName), 0644);
+    QCOMPARE(modeOf(records + u'/' + scoreName), 0660);
+    QCOMPARE(modeOf(records + u'/' + holderName), 0660);
     QCOMPARE(leftovers(records), QStringList());
 }
 
@@ -800,12 +923,8 @@ void TestRecordFiles::engineKeepsABetterRecord()
 
     PlayedGame game(records.path());
     game.load(QStringLiteral("Carla"));
-    if (!meanwhile.isEmpty()) {
-        PosixRecordFiles other(records.path());
-        other.lock(records.path(), true);
-        other.replaceFiles({{scorePath, meanwhile}, {holderPath, "Bruno\r\n"}});
-        other.unlock();
-    }
+    if (!meanwhile.isEmpty())
+        QCOMPARE(save(records.path(), meanwhile.trimmed().toInt(), "Bruno"), QStringLiteral("stored"));
     const QStringList before = snapshot(records.path());
     game.exitWith(score);
 
@@ -857,8 +976,7 @@ void TestRecordFiles::engineReportsAFault()
     game.load(QStringLiteral("Carla"));
     game.exitWith(QStringLiteral("31"));
 
-    // as the engine names it: the directory, a slash of its own, the file
-    const QString named = records + QStringLiteral("//") + victim + QStringLiteral(": ") + reason;
+    const QString named = records + u'/' + victim + QStringLiteral(": ") + reason;
     const QStringList errors = game.errorBoxes();
     QCOMPARE(errors.size(), 2); // reading at the start, saving at the end
     for (const QString &error : errors)
@@ -867,6 +985,19 @@ void TestRecordFiles::engineReportsAFault()
     QVERIFY(!game.services.prompts().contains(stored));
     QFile::remove(records + u'/' + lockName);
     QCOMPARE(snapshot(root.path()), before);
+}
+
+// Without its keeper the game still plays, and says why there is no record.
+void TestRecordFiles::missingKeeperIsReported()
+{
+    QTemporaryDir records;
+    PlayedGame game(records.path());
+    game.files = KeeperRecordFiles(records.filePath(QStringLiteral("absent-keeper")), records.path());
+    game.load(QStringLiteral("Carla"));
+    QCOMPARE(game.errorBoxes().size(), 1);
+    QVERIFY2(game.errorBoxes().constFirst().endsWith(QStringLiteral("absent-keeper: il custode del record non è installato")),
+             qPrintable(game.errorBoxes().constFirst()));
+    QVERIFY(!game.tavola.hasEnded());
 }
 
 // Eight players save at once, round after round, each with scores of its
@@ -885,7 +1016,7 @@ void TestRecordFiles::concurrentSaversKeepPairsWhole()
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int k = 0; k < savers; ++k) {
         auto &process = processes.emplace_back(std::make_unique<QProcess>());
-        process->start(QStringLiteral(RECORDSAVER), {records, QString::number(savers + k), players[k],
+        process->start(QStringLiteral(RECORDSAVER), {keeperProgram, records, QString::number(savers + k), players[k],
                                                      QString::number(rounds), QString::number(savers)});
     }
     for (const auto &process : processes)
@@ -926,8 +1057,8 @@ void TestRecordFiles::concurrentSaversKeepPairsWhole()
     qInfo("%d saves, %d pairs observed", saves, observations);
 }
 
-// A saver killed at random moments, many of them in the middle of a save,
-// always leaves a whole record: the old pair or the new one.
+// A saver and its keeper killed at random moments, many of them in the
+// middle of a save, always leave a whole record: the old pair or the new one.
 void TestRecordFiles::killedSaverLeavesAWholeRecord()
 {
     constexpr int kills = 40;
@@ -940,13 +1071,15 @@ void TestRecordFiles::killedSaverLeavesAWholeRecord()
     int last = 0;
     for (int i = 0; i < kills; ++i) {
         QProcess saver;
-        saver.start(QStringLiteral(RECORDSAVER), {records, QString::number(last + 1), player, QStringLiteral("30000"),
-                                                  QStringLiteral("1")});
+        saver.start(QStringLiteral(RECORDSAVER), {keeperProgram, records, QString::number(last + 1), player,
+                                                  QStringLiteral("30000"), QStringLiteral("1")});
         QVERIFY2(saver.waitForStarted(), qPrintable(saver.errorString()));
         // Into its loop of saves, then a random moment more.
         QVERIFY2(saver.waitForReadyRead(), saver.readAllStandardError().constData());
         QThread::usleep(QRandomGenerator::global()->bounded(20000));
-        ::kill(pid_t(saver.processId()), SIGKILL);
+        // The saver leads a process group: its keeper dies with it, maybe
+        // halfway through a save.
+        ::kill(-pid_t(saver.processId()), SIGKILL);
         QVERIFY(saver.waitForFinished());
         QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
 
@@ -959,7 +1092,7 @@ void TestRecordFiles::killedSaverLeavesAWholeRecord()
 
     // The next save clears what the killed ones left behind.
     QProcess saver;
-    saver.start(QStringLiteral(RECORDSAVER), {records, QString::number(last + 1), player, QStringLiteral("1")});
+    saver.start(QStringLiteral(RECORDSAVER), {keeperProgram, records, QString::number(last + 1), player, QStringLiteral("1")});
     QVERIFY(saver.waitForFinished());
     QCOMPARE(saver.exitCode(), 0);
     QCOMPARE(leftovers(records), QStringList());

@@ -48,27 +48,26 @@ void TestStart::firstStartCreatesEmptyRecord()
 {
     Game game;
     game.tavola.raise(Tavola::Event::Load);
-    const QString dir = QStringLiteral("/var/games/vortalmo/");
+    const QString dir = QStringLiteral("/var/games/vortalmo");
     QCOMPARE(game.files.files.value(dir + "/dasmino.txt"), QByteArray());
     QCOMPARE(game.files.files.value(dir + "/ndasmino.txt"), QByteArray());
     QCOMPARE(game.files.files.size(), 2);
     QCOMPARE(game.caption(LabelName::lblpunti), QString());
     QCOMPARE(game.caption(LabelName::lblnome), QString());
-    QVERIFY(!game.files.locked);
 }
 
 void TestStart::storedRecordIsShownWhole()
 {
     Game game;
     game.files.directory = QStringLiteral("  /srv/record/  ");
-    game.files.files.insert(QStringLiteral("/srv/record//dasmino.txt"), "12\r\n");
-    game.files.files.insert(QStringLiteral("/srv/record//ndasmino.txt"), "Niccol\xF2\r\n");
+    game.files.files.insert(QStringLiteral("/srv/record/dasmino.txt"), "12\r\n");
+    game.files.files.insert(QStringLiteral("/srv/record/ndasmino.txt"), "Niccol\xF2\r\n");
     game.tavola.raise(Tavola::Event::Load);
     QCOMPARE(game.caption(LabelName::lblpunti), QStringLiteral("12\r\n"));
     QCOMPARE(game.caption(LabelName::lblnome), QString::fromUtf8("Niccolò\r\n"));
-    QCOMPARE(game.files.files.value(QStringLiteral("/srv/record//dasmino.txt")), QByteArray("12\r\n"));
-    QCOMPARE(game.files.locks, 1);
-    QVERIFY(!game.files.lockedExclusive);
+    QCOMPARE(game.files.files.value(QStringLiteral("/srv/record/dasmino.txt")), QByteArray("12\r\n"));
+    QCOMPARE(game.files.reads, 1);
+    QCOMPARE(game.files.saves, 0);
 }
 
 void TestStart::unreadableRecordLetsTheGameGoOn()
@@ -78,11 +77,10 @@ void TestStart::unreadableRecordLetsTheGameGoOn()
     game.tavola.raise(Tavola::Event::Load);
     QCOMPARE(game.services.boxes.size(), 2);
     QVERIFY(game.services.boxes[1].prompt.startsWith(QStringLiteral("Non riesco a leggere il record.")));
-    QVERIFY(game.services.boxes[1].prompt.contains(QStringLiteral("/var/games/vortalmo//dasmino.txt: permesso negato")));
+    QVERIFY(game.services.boxes[1].prompt.contains(QStringLiteral("/var/games/vortalmo/dasmino.txt: permesso negato")));
     QCOMPARE(game.services.ends, 0);
     QCOMPARE(game.caption(LabelName::lblpunti), QString());
     QCOMPARE(game.caption(LabelName::lblconto), QStringLiteral("00:15:00"));
-    QVERIFY(!game.files.locked);
 }
 
 QTEST_APPLESS_MAIN(TestStart)

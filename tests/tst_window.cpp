@@ -53,8 +53,8 @@ void TestWindow::init()
 {
     services = new FakeServices;
     files = new FakeRecordFiles;
-    files->files.insert(QStringLiteral("/var/games/vortalmo//dasmino.txt"), "9\r\n");
-    files->files.insert(QStringLiteral("/var/games/vortalmo//ndasmino.txt"), "Bruno\r\n");
+    files->files.insert(QStringLiteral("/var/games/vortalmo/dasmino.txt"), "9\r\n");
+    files->files.insert(QStringLiteral("/var/games/vortalmo/ndasmino.txt"), "Bruno\r\n");
     services->typedNames.enqueue(QStringLiteral("Anna"));
     form = new TavolaForm(*services, *files);
     form->engine().raise(Tavola::Event::Load);

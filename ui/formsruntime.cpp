@@ -14,7 +14,7 @@
 #include <cstdio>
 
 FormsRuntime::FormsRuntime(const QString &recordDirectory, bool tracing)
-    : files(recordDirectory), tracing(tracing)
+    : files(KeeperRecordFiles::keeperBesideProgram(), recordDirectory), tracing(tracing)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationDisplayName(QString());

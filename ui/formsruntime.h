@@ -2,7 +2,7 @@
 // loading a fresh window and the end of the program.
 #pragma once
 
-#include "recordfiles.h"
+#include "keeperrecordfiles.h"
 #include "tavola.h"
 
 #include <QPointer>
@@ -42,7 +42,7 @@ public:
 private:
     QWidget *dialogParent() const;
 
-    PosixRecordFiles files;
+    KeeperRecordFiles files;
     std::mt19937_64 generator;
     QPointer<TavolaForm> current;
     bool ended = false;

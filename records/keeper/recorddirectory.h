@@ -1,0 +1,43 @@
+// The record directory as the keeper works on it: the score file, the holder
+// file, the lock file beside them and the temporaries of a save.
+#pragma once
+
+#include "posixio.h"
+
+#include <string>
+
+struct RecordPair
+{
+    std::string score;
+    std::string holder;
+};
+
+class RecordDirectory
+{
+public:
+    // Opens the directory, creating it when it is missing and we may.
+    explicit RecordDirectory(const std::string &path);
+
+    // Creates each missing record file empty, then reads both under a
+    // shared lock. A file longer than a record can be is an error.
+    RecordPair load();
+
+    // Under the exclusive lock, stores SCORE and HOLDER, each on one line
+    // ended by CR LF, unless the score on disk counts at least as much.
+    // Gives whether it stored. Both files are replaced atomically: a reader
+    // sees the old pair or the new one, never one file of each.
+    bool save(int score, const std::string &holder);
+
+private:
+    std::string pathOf(const std::string &name) const;
+    Fd lock(bool exclusive);
+    void ensureFile(const std::string &name);
+    std::string readRecordFile(const std::string &name, bool *tooLong);
+    void checkReplaceable(const std::string &name);
+    void replace(const std::string &scoreBytes, const std::string &holderBytes);
+    bool hasInterruptedSave();
+    void finishInterruptedSaves();
+
+    std::string path;
+    Fd directory;
+};
