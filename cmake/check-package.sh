@@ -50,12 +50,12 @@ has -rwxr-xr-x usr/bin/vortalmo
 has -rw-r--r-- usr/share/applications/vortalmo.desktop
 has -rw-r--r-- usr/share/icons/hicolor/32x32/apps/vortalmo.png
 has -rw-r--r-- usr/share/icons/hicolor/128x128/apps/vortalmo.png
-has drwxrwxrwx "$record_dir"
+has -rwxr-xr-x usr/lib/games/vortalmo/vortalmo-keeper
 
-# The package holds nothing of the build tree and nothing outside /usr and
-# the record directory.
-if awk '{ print $6 }' "$out/contents" | grep -v -E "^\./(usr(/.*)?|var/|var/games/|${record_dir#/}/?)$" | grep -q .; then
-    fail "unexpected paths: $(awk '{ print $6 }' "$out/contents" | grep -v -E "^\./(usr(/.*)?|var/|var/games/|${record_dir#/}/?)$" | tr '\n' ' ')"
+# The package holds nothing of the build tree and nothing outside /usr: the
+# record directory is made by the postinst, with its group.
+if awk '{ print $6 }' "$out/contents" | grep -v -E "^\./(usr(/.*)?)?$" | grep -q .; then
+    fail "unexpected paths: $(awk '{ print $6 }' "$out/contents" | grep -v -E "^\./(usr(/.*)?)?$" | tr '\n' ' ')"
 fi
 
 field() { sed -n "s/^$1: //p" "$out/control"; }
@@ -69,12 +69,16 @@ for dep in fonts-liberation2 fonts-dejavu-core libqt6widgets6 libc6; do
     esac
 done
 
-# A postinst that opens the record directory; no postrm that could take the
-# record away.
+# A postinst that gives the keeper its group and closes the record
+# directory to all but that group; no postrm that could take the record away.
 mkdir "$out/control.d"
 dpkg-deb -e "$deb" "$out/control.d"
-if [ ! -x "$out/control.d/postinst" ] || ! grep -q "chmod 0777 \"$record_dir\"" "$out/control.d/postinst"; then
-    fail "postinst does not open $record_dir"
+postinst=$out/control.d/postinst
+if [ ! -x "$postinst" ] || ! sh -n "$postinst" \
+    || ! grep -q "^records=$record_dir\$" "$postinst" \
+    || ! grep -q "^keeper=/usr/lib/games/vortalmo/vortalmo-keeper\$" "$postinst" \
+    || ! grep -q 'chmod 2755 "$keeper"' "$postinst" || ! grep -q 'chmod 2770 "$records"' "$postinst"; then
+    fail "postinst does not protect $record_dir"
 fi
 [ ! -e "$out/control.d/postrm" ] || fail "the package has a postrm"
 

@@ -24,39 +24,53 @@ set(_vortalmo_packaging_dir "${CMAKE_CURRENT_LIST_DIR}")
 install(FILES "${_vortalmo_packaging_dir}/../desktop/vortalmo.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 
-# --- The record directory ----------------------------------------------------
+# --- The record keeper and the record directory --------------------------
 #
-# Every local user keeps the shared record in it, so every user must be able
-# to create, replace (by rename) and lock files there: mode 0777, and no
-# sticky bit, which would forbid renaming over a file another user made.
-# The directory is a fixed path compiled into the program, not a part of the
-# prefix, so it is installed at its absolute place (below DESTDIR when that is
-# set); a package takes it into its data the same way.
+# Debian's way for shared score files: only the group "games" may read or
+# write them, and only the small record keeper runs with that group
+# (setgid). The game itself is an ordinary program that runs the keeper.
+#   keeper     <prefix>/lib/games/vortalmo/vortalmo-keeper   2755 root:games
+#   directory  VORTALMO_RECORD_DIR                            2770 root:games
+#   files      dasmino.txt, ndasmino.txt, dasmino.lock        0660 group games
+# A pupil can neither read, write, delete nor lock anything there by hand.
 #
-# The files in it are made at run time and belong to no package: removing the
-# package leaves the directory and the record alone.
+# The directory is a fixed path compiled into the game and the keeper, not a
+# part of the prefix. The files in it are made at run time and belong to no
+# package: removing the package leaves the directory and the record alone.
+#
+# A package cannot carry a group in its files, so the package's postinst
+# sets the owners and modes; `cmake --install` run by root does the same
+# through vortalmo-permissions.sh. Both respect a dpkg-statoverride the
+# administrator has set, and an upgrade from the old layout (a directory
+# open to everybody, files owned by the pupils) keeps the record.
 
-get_filename_component(_vortalmo_record_name "${VORTALMO_RECORD_DIR}" NAME)
-get_filename_component(_vortalmo_record_parent "${VORTALMO_RECORD_DIR}" DIRECTORY)
-set(_vortalmo_record_stage "${CMAKE_CURRENT_BINARY_DIR}/record-dir/${_vortalmo_record_name}")
-file(MAKE_DIRECTORY "${_vortalmo_record_stage}")
+install(TARGETS vortalmo-keeper RUNTIME DESTINATION "${VORTALMO_KEEPER_SUBDIR}")
 
-install(DIRECTORY "${_vortalmo_record_stage}"
-        DESTINATION "${_vortalmo_record_parent}"
-        DIRECTORY_PERMISSIONS
-            OWNER_READ OWNER_WRITE OWNER_EXECUTE
-            GROUP_READ GROUP_WRITE GROUP_EXECUTE
-            WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+# The same steps for `cmake --install` (paths as arguments) and for the
+# package's postinst (paths fixed).
+set(PERMISSIONS_KEEPER [["$1"]])
+set(PERMISSIONS_RECORDS [["$2"]])
+configure_file("${_vortalmo_packaging_dir}/record-permissions.sh.in"
+               "${CMAKE_CURRENT_BINARY_DIR}/vortalmo-permissions.sh" @ONLY)
+set(PERMISSIONS_KEEPER "/usr/${VORTALMO_KEEPER_SUBDIR}/vortalmo-keeper")
+set(PERMISSIONS_RECORDS "${VORTALMO_RECORD_DIR}")
+configure_file("${_vortalmo_packaging_dir}/record-permissions.sh.in"
+               "${CMAKE_CURRENT_BINARY_DIR}/debian/record-permissions.sh" @ONLY)
+file(READ "${CMAKE_CURRENT_BINARY_DIR}/debian/record-permissions.sh" _vortalmo_permissions)
 
-# install(DIRECTORY) leaves an existing directory's mode as it is; an earlier
-# install, or a directory made by hand, may be closed to others. Set it again.
+# Root installing for real (no DESTDIR) sets owners and modes at once; a
+# staged install (DESTDIR, the package) leaves them to the postinst.
 install(CODE "
-    set(_record_dir \"\$ENV{DESTDIR}${VORTALMO_RECORD_DIR}\")
-    file(MAKE_DIRECTORY \"\${_record_dir}\")
-    file(CHMOD \"\${_record_dir}\" DIRECTORY_PERMISSIONS
-        OWNER_READ OWNER_WRITE OWNER_EXECUTE
-        GROUP_READ GROUP_WRITE GROUP_EXECUTE
-        WORLD_READ WORLD_WRITE WORLD_EXECUTE)
+    if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
+        execute_process(COMMAND id -u OUTPUT_VARIABLE _uid OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(_uid STREQUAL \"0\")
+            execute_process(COMMAND sh -e \"${CMAKE_CURRENT_BINARY_DIR}/vortalmo-permissions.sh\"
+                \"\${CMAKE_INSTALL_PREFIX}/${VORTALMO_KEEPER_SUBDIR}/vortalmo-keeper\" \"${VORTALMO_RECORD_DIR}\"
+                COMMAND_ERROR_IS_FATAL ANY)
+        else()
+            message(STATUS \"Not root: run vortalmo-permissions.sh as root to protect the record\")
+        endif()
+    endif()
 ")
 
 # --- Debian package ----------------------------------------------------------
@@ -93,18 +107,15 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
-# postinst makes the record directory open to everybody again on every
-# configuration (dpkg keeps the mode of a directory that already existed).
-# There is deliberately no postrm: the record outlives the package.
+# postinst gives the keeper its group and closes the record directory to
+# everybody else on every configuration. There is deliberately no postrm:
+# the record outlives the package.
 file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/debian/postinst" @ONLY CONTENT [=[
 #!/bin/sh
-# The record directory is shared by every user of the machine: anybody may
-# create, replace and lock the record files in it.
 set -e
 
 if [ "$1" = "configure" ]; then
-    mkdir -p "@VORTALMO_RECORD_DIR@"
-    chmod 0777 "@VORTALMO_RECORD_DIR@"
+@_vortalmo_permissions@
 fi
 
 exit 0

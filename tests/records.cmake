@@ -17,3 +17,12 @@ add_test(NAME tst_recordfiles COMMAND tst_recordfiles)
 set_tests_properties(tst_recordfiles PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
     TIMEOUT 300)
+
+# The keeper installed setgid "games" as on a lab machine, played by two
+# ordinary users: needs root to make them, and skips otherwise.
+set(VORTALMO_TEST_PREFIX /var/tmp/vortalmo-prova)
+vortalmo_add_keeper(vortalmo-keeper-prova "${VORTALMO_TEST_PREFIX}/records")
+add_test(NAME privileges COMMAND ${CMAKE_CURRENT_LIST_DIR}/privileges.sh
+    ${VORTALMO_TEST_PREFIX} $<TARGET_FILE:vortalmo-keeper-prova> $<TARGET_FILE:recordsaver>
+    ${CMAKE_BINARY_DIR}/vortalmo-permissions.sh)
+set_tests_properties(privileges PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 120 RUN_SERIAL TRUE)
