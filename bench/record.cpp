@@ -1,10 +1,10 @@
-// One record save as the game makes it, with the real record files: the
-// exclusive lock on the directory, the score read again, both files written
-// to temporaries, flushed and renamed over the old ones, the lock released.
+// The record as the game reads and stores it: each call runs the keeper,
+// which takes the lock, reads or writes, flushes and renames.
 //
-//   bench_record DIR N    prints N lines "save_ns <ns>"
+//   bench_record KEEPER DIR N    prints N lines "read_ns <ns>" and N lines
+//                                "save_ns <ns>" (every save beats the last)
 #include "benchclock.h"
-#include "recordfiles.h"
+#include "keeperrecordfiles.h"
 
 #include <QString>
 
@@ -13,25 +13,25 @@
 
 int main(int argc, char *argv[])
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: %s DIR N\n", argv[0]);
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s KEEPER DIR N\n", argv[0]);
         return 2;
     }
-    const QString directory = QString::fromLocal8Bit(argv[1]);
-    const int count = std::atoi(argv[2]);
-    PosixRecordFiles files(directory);
-    const QString score = directory + QStringLiteral("/dasmino.txt");
-    const QString holder = directory + QStringLiteral("/ndasmino.txt");
+    const QString directory = QString::fromLocal8Bit(argv[2]);
+    const int count = std::atoi(argv[3]);
+    KeeperRecordFiles files(QString::fromLocal8Bit(argv[1]), directory);
     try {
         for (int i = 0; i < count; ++i) {
             const long long start = monotonicNs();
-            files.lock(directory, true);
-            files.ensureFile(score);
-            const QByteArray before = files.readFile(score);
-            files.replaceFiles({{score, QByteArray::number(i + 1) + "\r\n"}, {holder, QByteArrayLiteral("Banco\r\n")}});
-            files.unlock();
+            const StoredRecord record = files.readRecord(directory);
+            std::printf("read_ns %lld\n", monotonicNs() - start);
+            (void)record;
+        }
+        for (int i = 0; i < count; ++i) {
+            const long long start = monotonicNs();
+            if (!files.saveRecord(directory, QString::number(i + 1), QByteArrayLiteral("Banco")))
+                throw FileError{directory, QStringLiteral("not stored")};
             std::printf("save_ns %lld\n", monotonicNs() - start);
-            (void)before;
         }
     } catch (const FileError &error) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(error.path), qPrintable(error.reason));
