@@ -92,7 +92,7 @@ answer=$(as "${pupils[1]}" "$keeper" /tmp leggi || true)
 # a lower one never overwrites it.
 play() {
     local pupil=$1 score=$2 name=$3
-    as "$pupil" "$saver" "$keeper" "$records" "$score" "$name" 1 2>&1
+    as "$pupil" "$saver" "$keeper" "$records" "$score" "$name" 1 2>>"$prefix/errors" || true
 }
 [[ $(play "${pupils[0]}" 3 Anna) == "3 kept" ]] || fail "3 replaced the record of 4"
 [[ $(play "${pupils[0]}" 5 Anna) == "5 stored" ]] || fail "5 did not beat 4"
@@ -108,6 +108,7 @@ leftover=$(find "$records" -name '.*nuovo*')
 [[ -z $leftover ]] || fail "temporaries left: $leftover"
 
 if ((failures)); then
+    cat "$prefix/errors" 2>/dev/null >&2 || true
     exit 1
 fi
 echo "privileges: OK"

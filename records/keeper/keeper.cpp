@@ -26,6 +26,15 @@
 #error "VORTALMO_RECORD_DIR must name the record directory"
 #endif
 
+#ifdef __SANITIZE_ADDRESS__
+// In the sanitizer build: LeakSanitizer checks by tracing the process, which
+// a setgid program forbids, so it would fail at every exit.
+extern "C" const char *__asan_default_options()
+{
+    return "detect_leaks=0";
+}
+#endif
+
 namespace {
 
 // Whatever the caller left behind is put back to a known state before any
