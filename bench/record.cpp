@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // One record save as the game makes it, with the real record files: the
 // exclusive lock on the directory, the score read again, both files written
 // to temporaries, flushed and renamed over the old ones, the lock released.

@@ -1,4 +1,6 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 # Makes the Debian package from a configured build tree and checks what is in
 # it: the program, its menu entry, its icons and the shared record directory
 # open to every user. Exits non-zero on the first thing missing.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 # Installation and the Debian package. Included at the end of the top-level
 # CMakeLists.txt, after every target and install rule is known.
 #

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The record files on disk through PosixRecordFiles: the bytes and the
 // permissions, the faults, the engine storing a record through it, and many
 // players saving at once, some of them killed halfway.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The runtime services of the game's windows: dialogs, chance, the date,
 // loading a fresh window and the end of the program.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The record files on a POSIX system.
 //
 // Every user of the machine plays with the same two files, often a whole

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The record files on a POSIX system: one machine-wide directory that every
 // user of the machine may write, a lock file beside the records, and
 // replacement by rename so that a reader never sees a torn record.
