@@ -8,6 +8,7 @@
 #include "tavola.h"
 
 #include <QPointer>
+#include <QTranslator>
 
 #include <random>
 
@@ -44,6 +45,7 @@ public:
 private:
     QWidget *dialogParent() const;
 
+    QTranslator toolkitItalian;
     PosixRecordFiles files;
     std::mt19937_64 generator;
     QPointer<TavolaForm> current;
