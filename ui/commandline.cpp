@@ -32,7 +32,7 @@ const char help[] = "Uso: vortalmo [OPZIONE]\n"
 const char version[] = "Vortalmo " VORTALMO_VERSION "\n"
                        "Copyright (C) 2026 Gli autori di Vortalmo\n"
                        "Licenza GPLv3 o successiva: <https://www.gnu.org/licenses/gpl-3.0.html>.\n"
-                       "Questo è software libero: è possibile modificarlo e ridistribuirlo.\n"
+                       "Questo è software libero: chi lo riceve può modificarlo e ridistribuirlo.\n"
                        "Non c'è ALCUNA GARANZIA, nei limiti permessi dalla legge.\n";
 
 // The toolkit's options that the program lets through, and whether each
