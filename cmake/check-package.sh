@@ -54,8 +54,10 @@ has() {
 has -rwxr-xr-x usr/games/vortalmo
 has -rw-r--r-- usr/share/applications/vortalmo.desktop
 has -rw-r--r-- usr/share/metainfo/it.vortalmo.Vortalmo.metainfo.xml
-has -rw-r--r-- usr/share/icons/hicolor/32x32/apps/vortalmo.png
-has -rw-r--r-- usr/share/icons/hicolor/128x128/apps/vortalmo.png
+for size in 16 22 24 32 48 64 128 256; do
+    has -rw-r--r-- "usr/share/icons/hicolor/${size}x${size}/apps/vortalmo.png"
+done
+has -rw-r--r-- usr/share/icons/hicolor/scalable/apps/vortalmo.svg
 has -rw-r--r-- usr/share/man/man6/vortalmo.6.gz
 has -rw-r--r-- usr/share/man/it/man6/vortalmo.6.gz
 has -rw-r--r-- usr/share/doc/vortalmo/copyright
@@ -104,6 +106,15 @@ fi
 if [ -f "$out/data/usr/games/vortalmo" ] && strings "$out/data/usr/games/vortalmo" | grep -q -F "$build"; then
     fail "the program names the build tree $build"
 fi
+
+# Every icon is as large as its folder says, with an alpha channel: the
+# corners around the rounded slate are transparent.
+for size in 16 22 24 32 48 64 128 256; do
+    icon="$out/data/usr/share/icons/hicolor/${size}x${size}/apps/vortalmo.png"
+    [ -f "$icon" ] || continue
+    file -b "$icon" | grep -q "^PNG image data, $size x $size, 8-bit/color RGBA" \
+        || fail "icon ${size}x${size}: $(file -b "$icon")"
+done
 
 # The software-centre data validates and launches the menu entry above.
 metainfo="$out/data/usr/share/metainfo/it.vortalmo.Vortalmo.metainfo.xml"
