@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The floor: the least a Qt Widgets program costs. One 817x617 window with a
 // label, shown; when it has been painted the program reports and quits.
 //

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The game itself, started as app/main.cpp starts it, with a script that
 // plays through the real window and boxes and takes the figures.
 //

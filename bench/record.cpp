@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The record as the game reads and stores it: each call runs the keeper,
 // which takes the lock, reads or writes, flushes and renames.
 //

@@ -1,7 +1,12 @@
 #!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 # Makes the Debian package from a configured build tree and checks what is in
-# it: the program, its menu entry, its icons and the shared record directory
-# open to every user. Exits non-zero on the first thing missing.
+# it: the program, its menu entry, its software-centre data, its icons, its
+# manual pages and documentation and the shared record directory open to
+# every user; then runs lintian, desktop-file-validate, appstreamcli validate
+# and man on what it holds. Exits non-zero when anything is missing or any of
+# them complains.
 #
 #   cmake/check-package.sh BUILD_DIR
 set -euo pipefail
@@ -46,10 +51,17 @@ has() {
     fi
 }
 
-has -rwxr-xr-x usr/bin/vortalmo
+has -rwxr-xr-x usr/games/vortalmo
 has -rw-r--r-- usr/share/applications/vortalmo.desktop
-has -rw-r--r-- usr/share/icons/hicolor/32x32/apps/vortalmo.png
-has -rw-r--r-- usr/share/icons/hicolor/128x128/apps/vortalmo.png
+has -rw-r--r-- usr/share/metainfo/it.vortalmo.Vortalmo.metainfo.xml
+for size in 16 22 24 32 48 64 128 256; do
+    has -rw-r--r-- "usr/share/icons/hicolor/${size}x${size}/apps/vortalmo.png"
+done
+has -rw-r--r-- usr/share/icons/hicolor/scalable/apps/vortalmo.svg
+has -rw-r--r-- usr/share/man/man6/vortalmo.6.gz
+has -rw-r--r-- usr/share/man/it/man6/vortalmo.6.gz
+has -rw-r--r-- usr/share/doc/vortalmo/copyright
+has -rw-r--r-- usr/share/doc/vortalmo/changelog.gz
 has -rwxr-xr-x usr/lib/games/vortalmo/vortalmo-keeper
 
 # The package holds nothing of the build tree and nothing outside /usr: the
@@ -90,12 +102,51 @@ if [ -f "$desktop" ]; then
     grep -qx 'Exec=vortalmo' "$desktop" || fail "desktop entry: Exec is not vortalmo"
     grep -qx 'Icon=vortalmo' "$desktop" || fail "desktop entry: Icon is not vortalmo"
     grep -qx 'Type=Application' "$desktop" || fail "desktop entry: Type is not Application"
-    if command -v desktop-file-validate >/dev/null; then
-        desktop-file-validate "$desktop" || fail "desktop entry does not validate"
+    grep -qx 'Categories=Education;Math;' "$desktop" || fail "desktop entry: Categories is not Education;Math;"
+    if ! desktop-file-validate "$desktop" >"$out/desktop.log" 2>&1 || [ -s "$out/desktop.log" ]; then
+        fail "desktop-file-validate: $(cat "$out/desktop.log")"
     fi
 fi
-if [ -f "$out/data/usr/bin/vortalmo" ] && strings "$out/data/usr/bin/vortalmo" | grep -q -F "$build"; then
+if [ -f "$out/data/usr/games/vortalmo" ] && strings "$out/data/usr/games/vortalmo" | grep -q -F "$build"; then
     fail "the program names the build tree $build"
+fi
+
+# Every icon is as large as its folder says, with an alpha channel: the
+# corners around the rounded slate are transparent.
+for size in 16 22 24 32 48 64 128 256; do
+    icon="$out/data/usr/share/icons/hicolor/${size}x${size}/apps/vortalmo.png"
+    [ -f "$icon" ] || continue
+    file -b "$icon" | grep -q "^PNG image data, $size x $size, 8-bit/color RGBA" \
+        || fail "icon ${size}x${size}: $(file -b "$icon")"
+done
+
+# The software-centre data validates and launches the menu entry above.
+metainfo="$out/data/usr/share/metainfo/it.vortalmo.Vortalmo.metainfo.xml"
+if [ -f "$metainfo" ]; then
+    if ! appstreamcli validate --no-net "$metainfo" >"$out/appstream.log" 2>&1; then
+        fail "appstreamcli validate: $(cat "$out/appstream.log")"
+    fi
+    grep -q '<launchable type="desktop-id">vortalmo.desktop</launchable>' "$metainfo" \
+        || fail "metainfo does not launch vortalmo.desktop"
+fi
+
+# The manual pages format without a single warning, as lintian runs man.
+for page in usr/share/man/man6/vortalmo.6.gz usr/share/man/it/man6/vortalmo.6.gz; do
+    [ -f "$out/data/$page" ] || continue
+    if ! LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$out/data/$page" \
+            >/dev/null 2>"$out/man.log" || [ -s "$out/man.log" ]; then
+        fail "man -l $page: $(cat "$out/man.log")"
+    fi
+done
+
+# lintian: no error and no warning; the info-level tags left are listed in
+# the README.
+if ! lintian --display-info --pedantic --fail-on none "$deb" >"$out/lintian.log" 2>&1; then
+    fail "lintian did not run: $(head -5 "$out/lintian.log")"
+fi
+sed -e '/^running with root privileges/d' -e 's/^/lintian: /' "$out/lintian.log"
+if grep -E '^[EW]: ' "$out/lintian.log" | grep -q .; then
+    fail "lintian: $(grep -E '^[EW]: ' "$out/lintian.log" | tr '\n' ' ')"
 fi
 
 if [ "$failures" -ne 0 ]; then

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 # Installation and the Debian package. Included at the end of the top-level
 # CMakeLists.txt, after every target and install rule is known.
 #
@@ -19,10 +21,65 @@ endif()
 
 set(_vortalmo_packaging_dir "${CMAKE_CURRENT_LIST_DIR}")
 
-# --- Menu entry ------------------------------------------------------------
+# --- Menu entry and software-centre data -------------------------------------
 
 install(FILES "${_vortalmo_packaging_dir}/../desktop/vortalmo.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${_vortalmo_packaging_dir}/../desktop/it.vortalmo.Vortalmo.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+
+# --- Manual pages, copyright and changelog -------------------------------------
+#
+# The pages name the record directory chosen for this build. They, and the
+# changelog, are installed compressed with gzip -9n, as Debian wants them:
+# no name and no time stamp in the header, so two builds give the same bytes.
+
+find_program(VORTALMO_GZIP gzip REQUIRED)
+set(_vortalmo_doc_stage "${CMAKE_CURRENT_BINARY_DIR}/doc-stage")
+set(_vortalmo_compressed)
+foreach(_page "vortalmo.6" "it/vortalmo.6")
+    configure_file("${_vortalmo_packaging_dir}/../man/${_page}.in" "${_vortalmo_doc_stage}/man/${_page}" @ONLY)
+    list(APPEND _vortalmo_compressed "man/${_page}")
+endforeach()
+configure_file("${_vortalmo_packaging_dir}/../doc/changelog" "${_vortalmo_doc_stage}/changelog" COPYONLY)
+list(APPEND _vortalmo_compressed "changelog")
+set(_vortalmo_compressed_outputs)
+foreach(_file IN LISTS _vortalmo_compressed)
+    add_custom_command(
+        OUTPUT "${_vortalmo_doc_stage}/${_file}.gz"
+        COMMAND "${VORTALMO_GZIP}" -9nc "${_vortalmo_doc_stage}/${_file}" > "${_vortalmo_doc_stage}/${_file}.gz"
+        DEPENDS "${_vortalmo_doc_stage}/${_file}"
+        VERBATIM)
+    list(APPEND _vortalmo_compressed_outputs "${_vortalmo_doc_stage}/${_file}.gz")
+endforeach()
+add_custom_target(vortalmo_docs ALL DEPENDS ${_vortalmo_compressed_outputs})
+
+install(FILES "${_vortalmo_doc_stage}/man/vortalmo.6.gz"
+        DESTINATION "${CMAKE_INSTALL_MANDIR}/man6")
+install(FILES "${_vortalmo_doc_stage}/man/it/vortalmo.6.gz"
+        DESTINATION "${CMAKE_INSTALL_MANDIR}/it/man6")
+install(FILES "${_vortalmo_packaging_dir}/../doc/copyright"
+              "${_vortalmo_doc_stage}/changelog.gz"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/vortalmo")
+
+# --- Stripping -----------------------------------------------------------------
+#
+# A stripped install (cpack, cmake --install --strip) also drops the sections
+# Debian's own tools drop: the compiler's version notes (.comment, .note).
+# Runs after the program's own install rule, which is declared earlier.
+
+find_program(VORTALMO_OBJCOPY NAMES "${CMAKE_OBJCOPY}" objcopy)
+install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+        foreach(_program \"\${CMAKE_INSTALL_PREFIX}/${VORTALMO_INSTALL_GAMESDIR}/vortalmo\")
+            execute_process(COMMAND \"${VORTALMO_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                                    \"\$ENV{DESTDIR}\${_program}\" RESULT_VARIABLE _status)
+            if(NOT _status EQUAL 0)
+                message(FATAL_ERROR \"objcopy failed on \${_program}\")
+            endif()
+        endforeach()
+    endif()
+")
 
 # --- The record keeper and the record directory --------------------------
 #

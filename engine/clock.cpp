@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The fifteen-minute countdown and the caption of the minimised window.
 #include "tavola.h"
 

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The number a text begins with, in plain C++ so that the record keeper,
 // which has no Qt, reads a stored record exactly as the game does.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // Tavola: the game's one window class, its state and its handlers.
 //
 // The engine never touches a widget or the operating system itself. It works

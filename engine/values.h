@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The value services the game relies on: checked 16-bit integers, the two
 // ways of reading a number out of a text, rounding, powers and the number
 // patterns used on screen.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // Whole games driven by arbitrary sequences of events.
 //
 // The input is read as a list of events, delivered as the window and the

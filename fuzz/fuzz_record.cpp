@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // Starting a game on record files of any content.
 //
 // Input: one byte N, then the score file (the next N bytes, or fewer when the

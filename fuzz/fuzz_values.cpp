@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // Reading numbers out of texts, and the 8-bit character set of the record
 // files, on arbitrary input.
 //

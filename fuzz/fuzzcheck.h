@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // What the fuzz targets share: reporting a broken property so that libFuzzer
 // keeps the input, and printing texts readably.
 #pragma once

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The record files through the record keeper: the game never opens them
 // itself. Each read and each save runs the keeper once; what it answers
 // comes back as the stored pair, whether it stored, or a FileError.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // What the game and the record keeper say to each other. Plain C++: the
 // keeper has no Qt.
 //

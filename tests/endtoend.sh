@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 # Plays the real program under its own X server with the keyboard, as a
 # pupil would: a name, a few answers, Exit with a new record; then checks the
 # record files' bytes, starts the program again and checks that the record,

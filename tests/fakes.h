@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // Scripted stand-ins for the window, the runtime services and the record
 // files, so that the engine's handlers run without a display and nothing
 // blocks: every box answers from a script and records what it showed.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 # The record as installed on a lab machine: the keeper setgid "games", the
 # record directory closed to everybody else. Two ordinary users play, and
 # try by hand what a pupil with a shell would try.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 # The record files on disk through the keeper, and the saver that the tests
 # run in many processes at once against one directory.
 # Included from tests/CMakeLists.txt.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // Plays game after game against one record directory, each ending on Exit
 // with a score that beats the one before, as a class full of pupils does on
 // the lab's server. The record tests run many of these at once, and kill

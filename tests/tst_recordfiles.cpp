@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The record files on disk through the keeper: the bytes and the
 // permissions, the faults and what a hostile pupil may plant or hold, the
 // engine storing a record through it, and many players saving at once, some

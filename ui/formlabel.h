@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // A label as the game's window draws it: transparent or filled, with an
 // optional thin sunken frame, "&" marking an access key, and optionally
 // sized to its text.

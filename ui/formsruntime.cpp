@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 #include "formsruntime.h"
 
 #include "tavolaform.h"
@@ -7,18 +9,38 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QInputDialog>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <chrono>
 #include <cstdio>
 
+namespace {
+
+// The program's icon in every size it is drawn in, so the window system
+// never scales one: 16 and 22 px have their own drawing. Each size is read
+// only when something asks for it.
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/assets/icons/vortalmo-%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+} // namespace
+
 FormsRuntime::FormsRuntime(const QString &recordDirectory, bool tracing)
     : files(KeeperRecordFiles::keeperBesideProgram(), recordDirectory), tracing(tracing)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/vortalmo.ico")));
+    QApplication::setWindowIcon(programIcon());
+    // What the toolkit draws itself (the answer box's menu, the standard
+    // buttons) speaks Italian too, whatever the desktop's language.
+    if (toolkitItalian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(&toolkitItalian);
     randomize();
 }
 

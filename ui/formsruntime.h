@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The runtime services of the game's windows: dialogs, chance, the date,
 // loading a fresh window and the end of the program.
 #pragma once
@@ -6,6 +8,7 @@
 #include "tavola.h"
 
 #include <QPointer>
+#include <QTranslator>
 
 #include <random>
 
@@ -42,6 +45,7 @@ public:
 private:
     QWidget *dialogParent() const;
 
+    QTranslator toolkitItalian;
     KeeperRecordFiles files;
     std::mt19937_64 generator;
     QPointer<TavolaForm> current;

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 #include "tavolaform.h"
 
 #include "fonts.h"
@@ -108,6 +110,17 @@ public:
 
 QPixmap iconPicture(const QString &path, int size = 32)
 {
+    // On a screen scaled by more than 1, NAME@2x.png beside NAME.ico is the
+    // picture drawn at twice the size.
+    if (qApp->devicePixelRatio() > 1) {
+        QString large = path;
+        large.replace(large.lastIndexOf(u'.'), large.size(), QStringLiteral("@2x.png"));
+        QPixmap picture(large);
+        if (picture.width() == 2 * size) {
+            picture.setDevicePixelRatio(2);
+            return picture;
+        }
+    }
     QImageReader reader(path);
     for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
         reader.jumpToImage(i);
@@ -143,7 +156,8 @@ QCursor iconPointer()
 // The window's surface: the background picture, unscaled at the top-left
 // corner, and the button face beyond it. The picture is decoded only when the
 // window is about to be shown, after the name prompt, and kept at 24 bits a
-// pixel: it is most of what the window holds in memory.
+// pixel: it is most of what the window holds in memory. On a screen scaled by
+// more than 1 the picture drawn at twice the size takes its place.
 class Backdrop : public QWidget
 {
 public:
@@ -151,16 +165,27 @@ public:
 
     void load()
     {
-        if (picture.isNull())
-            picture = QImage(QStringLiteral(":/assets/background.jpg")).convertedTo(QImage::Format_RGB888);
+        const int ratio = devicePixelRatioF() > 1 ? 2 : 1;
+        if (picture.isNull() || picture.devicePixelRatio() != ratio) {
+            picture = QImage(ratio == 2 ? QStringLiteral(":/assets/background@2x.jpg")
+                                        : QStringLiteral(":/assets/background.jpg"))
+                              .convertedTo(QImage::Format_RGB888);
+            picture.setDevicePixelRatio(ratio);
+        }
     }
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
+        load(); // the window may have moved to a screen of another scale
         QPainter painter(this);
         painter.fillRect(event->rect(), palette().color(QPalette::Button));
-        painter.drawImage(event->rect().topLeft(), picture, event->rect());
+        // The source rectangle is in the picture's own pixels; between 1 and
+        // 2 the larger picture is shrunk smoothly.
+        const qreal ratio = picture.devicePixelRatio();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, devicePixelRatioF() != ratio);
+        painter.drawImage(QRectF(event->rect()), picture,
+                          QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
     }
 
 private:
@@ -175,7 +200,7 @@ TavolaForm::TavolaForm(TavolaServices &services, RecordFiles &files)
     setObjectName(QStringLiteral("Tavola"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QString::fromUtf16(applicationTitle));
-    setWindowIcon(QIcon(QStringLiteral(":/assets/vortalmo.ico")));
+    setWindowIcon(QApplication::windowIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
 

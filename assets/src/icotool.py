@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 """Packs Vortalmo's icons and cursor into Windows .ico / .cur files.
 
 Only the standard library is used, so the bit depth, palette, AND mask and

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // vortalmo-keeper: reads and stores the record on behalf of the game.
 //
 // Installed setgid to the group "games", it is the only program that may

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // Small helpers for the keeper's file work: failures in Italian words, a
 // descriptor that closes itself, and the system calls that an interrupting
 // signal must not turn into a failure.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The record files, shared by every pupil of the machine, often a whole
 // class at once:
 // - readers take a shared fcntl lock on "dasmino.lock", writers an exclusive

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The record directory as the keeper works on it: the score file, the holder
 // file, the lock file beside them and the temporaries of a save.
 #pragma once

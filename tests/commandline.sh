@@ -1,0 +1,100 @@
+#!/bin/bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+# Runs the program as a shell user would: help and version without any
+# display, wrong arguments, and a start with no display at all. Checks the
+# exit status and what lands on standard output and standard error.
+#
+#   tests/commandline.sh PROGRAM VERSION
+set -uo pipefail
+
+program=$1
+version=$2
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+    echo "FAIL: $*" >&2
+    failures=$((failures + 1))
+}
+
+# run NAME STATUS ARGS...: runs the program with no display of any kind and
+# checks its status; the outputs are left in $work/out and $work/err.
+run() {
+    local name=$1 expected=$2
+    shift 2
+    env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM -u XDG_SESSION_TYPE \
+        timeout 20 "$program" "$@" >"$work/out" 2>"$work/err"
+    local status=$?
+    if [ "$status" -ne "$expected" ]; then
+        fail "$name: status $status, expected $expected; stderr: $(head -c 300 "$work/err")"
+    fi
+    case=$name
+}
+
+has() {   # has FILE TEXT
+    grep -q -F -- "$2" "$work/$1" || fail "$case: $1 lacks '$2': $(head -c 300 "$work/$1")"
+}
+empty() {
+    [ ! -s "$work/$1" ] || fail "$case: $1 is not empty: $(head -c 300 "$work/$1")"
+}
+lines() {   # lines FILE N
+    local n
+    n=$(wc -l <"$work/$1")
+    [ "$n" -eq "$2" ] || fail "$case: $1 has $n lines, expected $2: $(head -c 300 "$work/$1")"
+}
+
+for option in --help -h; do
+    run "$option" 0 "$option"
+    has out "Uso: vortalmo [OPZIONE]"
+    has out "--version"
+    empty err
+done
+
+for option in --version -v; do
+    run "$option" 0 "$option"
+    [ "$(head -n 1 "$work/out")" = "Vortalmo $version" ] || fail "$case: first line is '$(head -n 1 "$work/out")'"
+    has out "GPLv3"
+    empty err
+done
+
+# Help wins even after an option of the toolkit's.
+run "-platform xcb --help" 0 -platform xcb --help
+has out "Uso: vortalmo"
+
+run "unknown option" 2 --colori
+has err "opzione sconosciuta: --colori"
+has err "vortalmo --help"
+empty out
+
+run "unexpected argument" 2 partita
+has err "argomento inatteso: partita"
+empty out
+
+run "option without its value" 2 -display
+has err "manca il valore dell'opzione: -display"
+
+# No display: one Italian line and status 1, not the toolkit's abort (134)
+# with its English messages.
+for how in "none" "unreachable"; do
+    if [ "$how" = none ]; then
+        run "no display" 1
+    else
+        run "unreachable display" 1 -display :4242
+    fi
+    lines err 1
+    has err "vortalmo: nessuno schermo disponibile"
+    ! grep -q -i "qt\|plugin" "$work/err" || fail "$case: the toolkit's messages show: $(cat "$work/err")"
+    empty out
+done
+
+# The toolkit's platform chosen by name works as before.
+run "offscreen --version" 0 -platform offscreen --version
+has out "Vortalmo $version"
+
+if [ "$failures" -ne 0 ]; then
+    echo "commandline: $failures failure(s)" >&2
+    exit 1
+fi
+echo "commandline: OK"

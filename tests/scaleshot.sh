@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+# Starts the real program enlarged by a scale factor under its own X server,
+# past the name prompt and the welcome, takes a picture of the game window
+# and checks that the backdrop is drawn at the screen's resolution, not
+# blown up from the small picture: in a stretch of detailed backdrop with no
+# control on it, a picture blown up to twice its size is made of uniform
+# 2 x 2 blocks, a sharp one almost never is.
+#   scaleshot.sh PROGRAM SCALE [SAVE.png]
+# With SAVE.png the window's picture is kept there (SCALE 1 gives a picture
+# to compare two builds with).
+set -euo pipefail
+
+program=$1
+scale=$2
+save=${3:-}
+work=$(mktemp -d)
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- trace ---" >&2
+    cat "$work/trace" >&2 || true
+    echo "--- standard error ---" >&2
+    cat "$work/stderr" >&2 || true
+    exit 1
+}
+
+display=":$((500 + $$ % 400))"
+Xvfb "$display" -screen 0 1920x1440x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+app=""
+cleanup() {
+    [[ -n $app ]] && kill "$app" 2>/dev/null || true
+    [[ -n ${wm:-} ]] && kill "$wm" 2>/dev/null || true
+    kill "$xvfb" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+export DISPLAY=$display
+unset QT_QPA_PLATFORM QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+command -v openbox >/dev/null || fail "openbox is missing (scripts/setup installs it)"
+openbox >/dev/null 2>&1 &
+wm=$!
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+
+trace="$work/trace"
+wait_for() {
+    for _ in $(seq 200); do
+        grep -q -- "$1" "$trace" && return 0
+        sleep 0.1
+    done
+    fail "no '$1' on screen"
+}
+wait_active() {   # wait_active TITLE [NOT_THIS_ID]: prints the window's id
+    local id
+    for _ in $(seq 200); do
+        id=$(xdotool getactivewindow 2>/dev/null || true)
+        if [[ -n $id && $id != "${2:-none}" && $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "'$1' never took the keyboard"
+}
+
+QT_SCALE_FACTOR=$scale "$program" >"$trace" 2>"$work/stderr" &
+app=$!
+wait_for "^input Vortalmo "
+prompt=$(wait_active Vortalmo)
+xdotool type --delay 40 "Ada"
+xdotool key Return
+wait_for "^box Vortalmo  Ada "
+welcome=$(wait_active Vortalmo "$prompt")
+xdotool key Return
+wait_for "^caption lblNum2 "
+main=$(wait_active Vortalmo "$welcome")
+sleep 0.5
+import -window "$main" "$work/window.png"
+[[ -z $save ]] || cp "$work/window.png" "$save"
+
+# The client area is 817 x 617 points at the bottom of the window, under the
+# menu bar; a point is SCALE pixels.
+height=$(identify -format %h "$work/window.png")
+width=$(identify -format %w "$work/window.png")
+expected_width=$(awk -v s="$scale" 'BEGIN { printf "%d", 817 * s + 0.5 }')
+((width == expected_width)) || fail "the window is $width pixels wide, not $expected_width"
+top=$((height - $(awk -v s="$scale" 'BEGIN { printf "%d", 617 * s + 0.5 }')))
+
+# The astronaut, between the counters and Exit: 120 x 100 points of detail.
+if awk -v s="$scale" 'BEGIN { exit !(s >= 2) }'; then
+    x=$((660 * scale)) y=$((250 * scale + top))
+    convert "$work/window.png" -crop "240x200+$x+$y" +repage -depth 8 "$work/crop.ppm"
+    uniform=$(convert "$work/crop.ppm" txt:- | awk '
+        NR > 1 {
+            split($1, at, /[,:]/)
+            key = int(at[1] / 2) "," int(at[2] / 2)
+            colour = $3
+            if (!(key in first)) { first[key] = colour; blocks++ }
+            else if (first[key] != colour) odd[key] = 1
+        }
+        END { printf "%.3f", (blocks - length(odd)) / blocks }')
+    echo "scaleshot: at scale $scale, $uniform of the 2 x 2 blocks of the backdrop are uniform"
+    awk -v u="$uniform" 'BEGIN { exit !(u < 0.5) }' || fail "the backdrop is blown up: $uniform of its 2 x 2 blocks are uniform"
+fi
+
+kill "$app"
+wait "$app" 2>/dev/null || true
+app=""
+if grep -E 'Sanitizer|runtime error:' "$work/stderr"; then
+    fail "the sanitizers reported an error"
+fi
+echo "scaleshot: OK"

@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+#include "commandline.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QtGlobal>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#ifndef VORTALMO_VERSION
+#define VORTALMO_VERSION "0"
+#endif
+
+namespace CommandLine {
+
+namespace {
+
+const char help[] = "Uso: vortalmo [OPZIONE]\n"
+                    "Quiz sulle potenze dei numeri relativi: per quindici minuti una potenza\n"
+                    "dopo l'altra, con il record della scuola condiviso da tutti gli utenti.\n"
+                    "\n"
+                    "  -h, --help       mostra questo aiuto ed esce\n"
+                    "  -v, --version    mostra la versione ed esce\n"
+                    "\n"
+                    "Accetta anche le opzioni di Qt -platform NOME e -display SCHERMO.\n"
+                    "\n"
+                    "Sito: <https://www.vortalmo.it>\n";
+
+const char version[] = "Vortalmo " VORTALMO_VERSION "\n"
+                       "Copyright (C) 2026 Gli autori di Vortalmo\n"
+                       "Licenza GPLv3 o successiva: <https://www.gnu.org/licenses/gpl-3.0.html>.\n"
+                       "Questo è software libero: chi lo riceve può modificarlo e ridistribuirlo.\n"
+                       "Non c'è ALCUNA GARANZIA, nei limiti permessi dalla legge.\n";
+
+// The toolkit's options that the program lets through, and whether each
+// takes the next argument as its value. The toolkit accepts them with one
+// dash or two.
+struct ToolkitOption
+{
+    const char *name;
+    bool takesValue;
+};
+const ToolkitOption toolkitOptions[] = {
+    {"platform", true},
+    {"display", true},
+};
+
+int wrongArgument(const char *what, const char *argument)
+{
+    std::fprintf(stderr, "vortalmo: %s: %s\nPer l'elenco delle opzioni: vortalmo --help\n", what, argument);
+    return 2;
+}
+
+// What the toolkit said while starting, shown only if the start succeeds.
+struct HeldMessage
+{
+    QtMsgType type;
+    const char *file;
+    int line;
+    const char *function;
+    const char *category;
+    QString text;
+};
+QList<HeldMessage> *heldMessages = nullptr;
+QtMessageHandler previousHandler = nullptr;
+
+void guardHandler(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtFatalMsg) {
+        // The toolkit would abort right after this: leave first, quietly.
+        std::fputs("vortalmo: nessuno schermo disponibile: il gioco va avviato in una sessione grafica\n", stderr);
+        std::fflush(stderr);
+        std::_Exit(1);
+    }
+    // The context's strings are literals of the toolkit's own code: they
+    // outlive the guard.
+    heldMessages->append({type, context.file, context.line, context.function, context.category, text});
+}
+
+} // namespace
+
+std::optional<int> handle(int argc, char *argv[])
+{
+    for (int i = 1; i < argc; ++i) {
+        const char *argument = argv[i];
+        if (!std::strcmp(argument, "--help") || !std::strcmp(argument, "-h")) {
+            std::fputs(help, stdout);
+            return 0;
+        }
+        if (!std::strcmp(argument, "--version") || !std::strcmp(argument, "-v")) {
+            std::fputs(version, stdout);
+            return 0;
+        }
+        if (argument[0] != '-' || argument[1] == '\0')
+            return wrongArgument("argomento inatteso", argument);
+        const char *name = argument + (argument[1] == '-' ? 2 : 1);
+        const ToolkitOption *known = nullptr;
+        for (const ToolkitOption &option : toolkitOptions) {
+            if (!std::strcmp(name, option.name))
+                known = &option;
+        }
+        if (!known)
+            return wrongArgument("opzione sconosciuta", argument);
+        if (known->takesValue && ++i == argc)
+            return wrongArgument("manca il valore dell'opzione", argument);
+    }
+    return std::nullopt;
+}
+
+DisplayGuard::DisplayGuard()
+{
+    heldMessages = new QList<HeldMessage>;
+    previousHandler = qInstallMessageHandler(guardHandler);
+}
+
+DisplayGuard::~DisplayGuard()
+{
+    release();
+}
+
+void DisplayGuard::release()
+{
+    if (!active)
+        return;
+    active = false;
+    qInstallMessageHandler(previousHandler);
+    for (const HeldMessage &message : std::as_const(*heldMessages)) {
+        const QMessageLogContext context(message.file, message.line, message.function, message.category);
+        qt_message_output(message.type, context, message.text);
+    }
+    delete heldMessages;
+    heldMessages = nullptr;
+}
+
+} // namespace CommandLine
