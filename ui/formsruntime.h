@@ -2,6 +2,7 @@
 // loading a fresh window and the end of the program.
 #pragma once
 
+#include "keyboardkeeper.h"
 #include "recordfiles.h"
 #include "tavola.h"
 
@@ -43,6 +44,7 @@ private:
     QWidget *dialogParent() const;
 
     PosixRecordFiles files;
+    KeyboardKeeper keyboard;
     std::mt19937_64 generator;
     QPointer<TavolaForm> current;
     bool ended = false;
