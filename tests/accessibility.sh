@@ -131,6 +131,24 @@ wait_atspi() {
     done
     fail "$what: '$found' does not match '$pattern'"
 }
+# Waits until Orca has said TEXT at least COUNT times, as a pupil listens
+# before pressing the next key.
+wait_said() {
+    local text=$1 count=${2:-1}
+    for _ in $(seq 200); do
+        (($(speech | grep -cF -- "$text" || true) >= count)) && return 0
+        sleep 0.1
+    done
+    fail "Orca did not say '$text' ($count times)"
+}
+# Waits until Orca has said one more question, and checks it is the one asked.
+wait_question() {
+    asked=$((asked + 1))
+    wait_said "Quanto fa " "$asked"
+    local said
+    said=$(speech | grep -F "Quanto fa " | tail -n 1)
+    [[ $said == *"$(spoken_question)"* ]] || fail "Orca said '$said' for '$(spoken_question)'"
+}
 boxes() {
     grep -c "^box " "$trace" || true
 }
@@ -148,10 +166,12 @@ quoted() {
 
 wait_for "^input Vortalmo Come ti chiami"
 prompt=$(wait_active Vortalmo)
+wait_said "Come ti chiami"
 xdotool type --delay 60 "Anna"
 xdotool key Return
 wait_for "^box Vortalmo  Anna vediamo se sei un vero campione  \$"
 welcome=$(wait_active Vortalmo "$prompt")
+wait_said "Anna vediamo se sei un vero campione"
 xdotool key Return
 wait_for "^caption lblNum2 "
 main=$(wait_active Vortalmo "$welcome")
@@ -171,16 +191,21 @@ done
 # counters, the description of "Nuovo calcolo" when that takes it.
 right=0
 wrong=0
+asked=0 # questions said so far
+records_in_sight=0
 for answer in 1 2 3 4; do
     wait_for "^caption lblNum2 " "$answer"
     if [[ $(last_caption lblScore) == 1 ]]; then
         # With no record yet, a question posed at a score of 1 says "E' record".
-        wait_for "^box Vortalmo E' record\$" "$((right))"
+        records_in_sight=$((records_in_sight + 1))
+        wait_for "^box Vortalmo E' record\$" "$records_in_sight"
         wait_active Vortalmo "$main" >/dev/null
+        wait_said "E' record" "$records_in_sight"
         xdotool key Return
         wait_active Vortalmo >/dev/null
     fi
     wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
+    wait_question
     value=$(($(last_caption lblNum1) ** $(last_caption lblNum2)))
     if ((answer % 2 == 0)); then
         typed=$((value + 1))
@@ -194,19 +219,24 @@ for answer in 1 2 3 4; do
     wait_for "^caption lblScore2 $answer\$"
     message=$(last_caption lblMessage)
     [[ $message =~ [!?.]$ ]] || message="$message."
-    wait_atspi focused "^push button\|Nuovo calcolo\|$(quoted "$message Risposte esatte $right, errate $wrong, totali $answer")\$"
+    verdict="$message Risposte esatte $right, errate $wrong, totali $answer"
+    wait_atspi focused "^push button\|Nuovo calcolo\|$(quoted "$verdict")\$"
+    wait_said "$verdict"
     if ((answer == 2)); then
         # T: the time left and the counters, said wherever the keyboard is.
         xdotool key t
         wait_atspi notification "^notification\|Tempo restante 1[34] minuti( e [0-9]+ second[io])?\. Risposte esatte 1, errate 1, totali 2\|"
+        wait_said "Risposte esatte 1, errate 1, totali 2" 2
         wait_atspi focused "^push button\|Nuovo calcolo\|"
     fi
     xdotool key Return
 done
 wait_for "^caption lblNum2 " 5
 wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
+wait_question
 xdotool key T
 wait_atspi notification "^notification\|Tempo restante .*totali 4\|"
+wait_said "Risposte esatte 2, errate 2, totali 4" 2
 
 # Alt+X, then No with Alt+N: the keyboard is back in the answer box, and a
 # digit typed goes there.
@@ -215,10 +245,13 @@ for round in 1 2 3 4 5; do
     xdotool key alt+x
     wait_for "^box Uscire dal programma Vuoi veramente lasciarmi  ?" "$round"
     wait_active "Uscire dal programma" >/dev/null
+    wait_said "Vuoi veramente lasciarmi" "$round"
     xdotool key alt+n
     wait_active Vortalmo >/dev/null
     sleep 0.5
     wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
+    # Back in the box, the question is said again.
+    wait_question
     (($(boxes) == before + 1)) || fail "a box too many after Alt+N"
 done
 xdotool type --delay 60 "7"
@@ -229,9 +262,13 @@ xdotool key BackSpace
 xdotool key alt+x
 wait_for "^box Uscire dal programma Vuoi veramente lasciarmi  ?" 6
 wait_active "Uscire dal programma" >/dev/null
-xdotool key shift+Tab Return
+wait_said "Vuoi veramente lasciarmi" 6
+xdotool key shift+Tab
+wait_said "Sì"
+xdotool key Return
 wait_for '^box Vortalmo Ok ho registrato il tuo record, C A M P I O N E"$'
 wait_active Vortalmo "$main" >/dev/null
+wait_said "Ok ho registrato il tuo record"
 xdotool key Return
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not end after Exit"
@@ -240,29 +277,6 @@ wait "$app" || status=$?
 ((status == 0)) || fail "the program ended with status $status"
 [[ $(xxd -p "$records/dasmino.txt") == 320d0a ]] || fail "score file: $(xxd -p "$records/dasmino.txt")"
 
-# What Orca said: every box, every question, every verdict, the time left.
-sleep 1
-said=$(speech)
-expect_said() {
-    local count=$1 text=$2
-    (($(grep -cF -- "$text" <<<"$said") >= count)) || fail "Orca did not say '$text' ($count times)"
-}
-expect_said 1 "Come ti chiami"
-expect_said 1 "Anna vediamo se sei un vero campione"
-expect_said 2 "E' record"
-for question in $(seq 1 5); do
-    base=$(grep "^caption lblNum1 " "$trace" | sed -n "${question}p" | cut -d' ' -f3)
-    exponent=$(grep "^caption lblNum2 " "$trace" | sed -n "${question}p" | cut -d' ' -f3)
-    ((base < 0)) && base="meno ${base#-}"
-    expect_said 1 "Quanto fa $base elevato alla $exponent?"
-done
-expect_said 1 "Risposte esatte 1, errate 0, totali 1"
-expect_said 1 "Risposte esatte 1, errate 1, totali 2"
-expect_said 1 "Risposte esatte 2, errate 1, totali 3"
-expect_said 1 "Risposte esatte 2, errate 2, totali 4"
-expect_said 2 "Tempo restante"
-expect_said 6 "Vuoi veramente lasciarmi"
-expect_said 1 "Ok ho registrato il tuo record"
 if [[ -n ${VORTALMO_ORCA_SPEECH:-} ]]; then
     speech >"$VORTALMO_ORCA_SPEECH"
 fi

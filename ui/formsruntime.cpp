@@ -70,7 +70,7 @@ int FormsRuntime::messageBox(const QString &prompt, int buttons, const QString &
     if (ended)
         return (buttons & 7) == MsgBox::YesNo ? MsgBox::No : MsgBox::Ok;
     trace(QStringLiteral("box"), title.isNull() ? QString::fromUtf16(applicationTitle) : title, prompt);
-    const QPointer<QWidget> holder = QApplication::focusWidget();
+    const QPointer<QWidget> holder = keyboard.holder();
     QMessageBox box(dialogParent());
     box.setWindowTitle(title.isNull() ? QString::fromUtf16(applicationTitle) : title);
     box.setText(prompt);
@@ -113,7 +113,7 @@ QString FormsRuntime::inputBox(const QString &prompt)
     if (ended)
         return QString();
     trace(QStringLiteral("input"), QString::fromUtf16(applicationTitle), prompt);
-    const QPointer<QWidget> holder = QApplication::focusWidget();
+    const QPointer<QWidget> holder = keyboard.holder();
     QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(QString::fromUtf16(applicationTitle));
     dialog.setLabelText(prompt);

@@ -9,7 +9,15 @@ KeyboardKeeper::KeyboardKeeper()
     watching.setSingleShot(true);
     watching.setInterval(1500);
     connect(&watching, &QTimer::timeout, this, &KeyboardKeeper::release);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) { focusMoved(now); });
+    connect(qApp, &QApplication::focusChanged, this, &KeyboardKeeper::focusMoved);
+}
+
+QWidget *KeyboardKeeper::holder() const
+{
+    QWidget *focused = QApplication::focusWidget();
+    if (qobject_cast<QMenuBar *>(focused))
+        return lastControl;
+    return focused;
 }
 
 void KeyboardKeeper::boxClosed(QWidget *closedOn)
@@ -17,26 +25,29 @@ void KeyboardKeeper::boxClosed(QWidget *closedOn)
     release();
     if (!closedOn || !closedOn->isVisible())
         return;
-    holder = closedOn;
-    if (QApplication::focusWidget() != holder)
-        holder->setFocus(Qt::OtherFocusReason);
+    keeping = closedOn;
+    if (QApplication::focusWidget() != keeping)
+        keeping->setFocus(Qt::OtherFocusReason);
     qApp->installEventFilter(this);
     watching.start();
 }
 
-void KeyboardKeeper::focusMoved(QWidget *now)
+void KeyboardKeeper::focusMoved(QWidget *, QWidget *now)
 {
-    if (holder && qobject_cast<QMenuBar *>(now) && now->window() == holder->window()) {
+    const bool menuBar = qobject_cast<QMenuBar *>(now);
+    if (now && !menuBar)
+        lastControl = now;
+    if (keeping && menuBar && now->window() == keeping->window()) {
         // Leaving the menu bar ends its keyboard mode.
-        holder->setFocus(Qt::OtherFocusReason);
+        keeping->setFocus(Qt::OtherFocusReason);
     }
 }
 
 bool KeyboardKeeper::eventFilter(QObject *watched, QEvent *event)
 {
-    if (holder && watched->isWidgetType()) {
+    if (keeping && watched->isWidgetType()) {
         auto *widget = static_cast<QWidget *>(watched);
-        const bool here = widget->window() == holder->window();
+        const bool here = widget->window() == keeping->window();
         const bool freshAlt = event->type() == QEvent::KeyPress
                 && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt;
         const bool click = event->type() == QEvent::MouseButtonPress;
@@ -48,7 +59,7 @@ bool KeyboardKeeper::eventFilter(QObject *watched, QEvent *event)
 
 void KeyboardKeeper::release()
 {
-    holder = nullptr;
+    keeping = nullptr;
     watching.stop();
     qApp->removeEventFilter(this);
 }

@@ -21,17 +21,24 @@ class KeyboardKeeper : public QObject
 public:
     KeyboardKeeper();
 
+    // The control that has the keyboard, to hand it back to when the box
+    // about to open closes. The menu bar, that the Alt of the chord that
+    // opens the box may have woken, is not a control: the one it took the
+    // keyboard from is.
+    QWidget *holder() const;
+
     // A box has closed: the keyboard goes back to HOLDER, the control that
     // had it before the box opened, if that is still on screen.
-    void boxClosed(QWidget *holder);
+    void boxClosed(QWidget *closedOn);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void focusMoved(QWidget *now);
+    void focusMoved(QWidget *before, QWidget *now);
     void release();
 
-    QPointer<QWidget> holder;
+    QPointer<QWidget> lastControl; // the last to have the keyboard but a menu bar
+    QPointer<QWidget> keeping;
     QTimer watching;
 };
