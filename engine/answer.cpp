@@ -57,6 +57,8 @@ void Tavola::evaluateAnswer()
     setCaption(lblScore, formatNumber(correctCount, QStringLiteral("####0")));
     setCaption(lblScore2, formatNumber(correctCount + wrongCount, QStringLiteral("####0")));
 
+    // Said when "Nuovo calcolo" takes the keyboard.
+    controls.setNextDescription(spokenVerdict());
     controls.setNextEnabled(true);
     controls.focusNext();
 }

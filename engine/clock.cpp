@@ -26,6 +26,8 @@ void Tavola::Timer1_Timer()
     clockSeconds = Single(checkedFloat(clockSeconds - 1.0));
     ticksLeft -= 1;
     setCaption(LabelName::lblconto, clockText());
+    if (clockMinutes == 1 && clockSeconds == 0.0f)
+        controls.announce(QStringLiteral("Attenzione, manca un minuto. ") + spokenCounters());
 }
 
 QString Tavola::clockText() const

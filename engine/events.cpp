@@ -48,6 +48,9 @@ void Tavola::raise(Event event, Integer &keyAscii)
     case Event::NewGameClick:
         dispatch([this] { Next_Click(); });
         break;
+    case Event::TimeKeyPress:
+        dispatch([this] { sayTimeLeft(); });
+        break;
     }
 }
 

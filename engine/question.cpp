@@ -7,9 +7,6 @@ void Tavola::cmdNext_Click()
 {
     using enum LabelName;
 
-    controls.setAnswerText(QString());
-    setCaption(lblMessage, QString());
-
     // Magnitude, sign and exponent: one draw each, between two re-seedings.
     services.randomize();
     base = toInteger(intPart(services.rnd() * 11) + 2);
@@ -28,8 +25,15 @@ void Tavola::cmdNext_Click()
     setCaption(lblNum2, formatNumber(exponent, QStringLiteral("#0")));
     expectedAnswer = toInteger(power(base, exponent));
 
-    controls.setNextEnabled(false);
+    // A screen reader says the question when the box takes the keyboard: the
+    // box is named first, and emptied only once it has the keyboard. Emptied
+    // before, it would draw the screen reader to it silently, and the move
+    // of the keyboard that follows would go unsaid.
+    controls.setAnswerName(spokenQuestion());
     controls.focusAnswer();
+    controls.setNextEnabled(false);
+    controls.setAnswerText(QString());
+    setCaption(lblMessage, QString());
 
     // One more right answer than the stored record: tell the player.
     const double record = numericValue(caption(lblpunti));

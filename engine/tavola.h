@@ -47,6 +47,16 @@ public:
     virtual void setNextEnabled(bool enabled) = 0;
     virtual void focusNext() = 0;
 
+    // What a screen reader says of the window; nothing on screen changes.
+    // A screen reader reads a control's name and description when the
+    // control takes the keyboard, so both are set before it does.
+    // The answer box's name: the question in words.
+    virtual void setAnswerName(const QString &name) = 0;
+    // The description of "Nuovo calcolo": the verdict and the counters.
+    virtual void setNextDescription(const QString &description) = 0;
+    // Said at once, wherever the keyboard is.
+    virtual void announce(const QString &text) = 0;
+
     // While enabled, a tick follows every 1000 ms, the first 1000 ms after enabling.
     virtual void setTimerEnabled(bool enabled) = 0;
 
@@ -133,7 +143,17 @@ public:
 class Tavola
 {
 public:
-    enum class Event { Load, Resize, Activate, NextClick, ExitClick, AnswerKeyPress, Tick, NewGameClick };
+    enum class Event {
+        Load,
+        Resize,
+        Activate,
+        NextClick,
+        ExitClick,
+        AnswerKeyPress,
+        Tick,
+        NewGameClick,
+        TimeKeyPress, // the player asks for the time left (the letter T)
+    };
 
     Tavola(TavolaControls &controls, TavolaServices &services, RecordFiles &files);
 
@@ -184,6 +204,12 @@ private:
     void Form_Resize();
     void ShowMinutesInCaption();
     QString clockText() const;
+
+    // spoken
+    QString spokenQuestion() const;
+    QString spokenCounters() const;
+    QString spokenVerdict() const;
+    void sayTimeLeft();
 
     // records
     bool SaveRecord();

@@ -33,7 +33,13 @@ public:
     void setCaption(LabelName label, const QString &text) override { captions[label] = text; }
     QString answerText() const override { return answer; }
     void setAnswerText(const QString &text) override { answer = text; }
-    void focusAnswer() override { focus = QStringLiteral("txtAnswer"); }
+    void focusAnswer() override
+    {
+        focus = QStringLiteral("txtAnswer");
+        // What a screen reader finds when the box takes the keyboard.
+        nameWhenFocused = answerName;
+        answerWhenFocused = answer;
+    }
     void setNextEnabled(bool enabled) override
     {
         nextEnabled = enabled;
@@ -42,9 +48,14 @@ public:
     }
     void focusNext() override
     {
-        if (nextEnabled)
+        if (nextEnabled) {
             focus = QStringLiteral("cmdNext");
+            descriptionWhenFocused = nextDescription;
+        }
     }
+    void setAnswerName(const QString &name) override { answerName = name; }
+    void setNextDescription(const QString &description) override { nextDescription = description; }
+    void announce(const QString &text) override { announcements.append(text); }
     void setTimerEnabled(bool enabled) override { timerEnabled = enabled; }
     void setTitle(const QString &text) override { title = text; }
     WindowState windowState() const override { return state; }
@@ -54,6 +65,12 @@ public:
     QString answer;
     QString focus;
     QString title;
+    QString answerName;
+    QString nextDescription;
+    QString nameWhenFocused;
+    QString answerWhenFocused;
+    QString descriptionWhenFocused;
+    QStringList announcements;
     bool nextEnabled = false;
     bool timerEnabled = true;
     bool unloaded = false;

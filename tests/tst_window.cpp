@@ -2,8 +2,10 @@
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 #include "fakes.h"
 #include "formlabel.h"
+#include "keyboardkeeper.h"
 #include "tavolaform.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -33,6 +35,11 @@ private slots:
     void tooltips_data();
     void tooltips();
     void newGameIsInTheThirdMenu();
+    void labelsAreStaticTextNamedAsShown();
+    void questionNamesTheBoxVerdictDescribesNext();
+    void timeKeyShowsAnInvisibleNotification_data();
+    void timeKeyShowsAnInvisibleNotification();
+    void keyboardComesBackFromTheMenuBarAfterABox();
 
 private:
     template<typename T = QWidget>
@@ -325,6 +332,98 @@ void TestWindow::newGameIsInTheThirdMenu()
     entries[0]->menu()->actions().value(0)->trigger();
     entries[1]->menu()->actions().value(0)->trigger();
     QCOMPARE(services->boxes.size(), 1);
+}
+
+void TestWindow::labelsAreStaticTextNamedAsShown()
+{
+    const QList<FormLabel *> all = form->centralWidget()->findChildren<FormLabel *>();
+    QCOMPARE(all.size(), 21);
+    for (FormLabel *label : all) {
+        QAccessibleInterface *seen = QAccessible::queryAccessibleInterface(label);
+        QVERIFY(seen);
+        QCOMPARE(seen->role(), QAccessible::StaticText);
+        QCOMPARE(seen->text(QAccessible::Name), label->shownText());
+    }
+    QCOMPARE(QAccessible::queryAccessibleInterface(control("Label11"))->text(QAccessible::Name),
+             QStringLiteral("Tempo restante"));
+}
+
+void TestWindow::questionNamesTheBoxVerdictDescribesNext()
+{
+    auto *box = control<QLineEdit>("txtAnswer");
+    auto *next = control<QPushButton>("cmdNext");
+    QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name),
+             QStringLiteral("Quanto fa 7 elevato alla 1?"));
+    QTest::keyClicks(box, QStringLiteral("8"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(QAccessible::queryAccessibleInterface(next)->text(QAccessible::Description),
+             QStringLiteral("Sbagliato!! 7. Risposte esatte 0, errate 1, totali 1"));
+    // What the eye sees stays as it was.
+    QCOMPARE(box->toolTip(), QStringLiteral("Inserisci il risultato e  premi il tasto  Invio"));
+    QCOMPARE(next->toolTip(), QStringLiteral("Go"));
+
+    services->randoms.append({0.0, 0.0, 0.5}); // -2^5
+    QTest::keyClick(next, Qt::Key_Return);
+    QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name),
+             QStringLiteral("Quanto fa meno 2 elevato alla 5?"));
+}
+
+void TestWindow::timeKeyShowsAnInvisibleNotification_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("answer box, t") << "txtAnswer" << int(Qt::NoModifier);
+    QTest::newRow("answer box, T") << "txtAnswer" << int(Qt::ShiftModifier);
+    QTest::newRow("Nuovo calcolo") << "cmdNext" << int(Qt::NoModifier);
+    QTest::newRow("Exit") << "cmdExit" << int(Qt::NoModifier);
+}
+
+void TestWindow::timeKeyShowsAnInvisibleNotification()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, modifiers);
+    QTest::keyClicks(control("txtAnswer"), QStringLiteral("4"));
+    QTest::keyClick(control("txtAnswer"), Qt::Key_Return);
+    auto *announcer = control("announcer");
+    QVERIFY(announcer);
+    QVERIFY(!announcer->isVisible());
+    QWidget *target = form->findChild<QWidget *>(focused);
+    target->setFocus();
+    const QImage before = form->grab().toImage();
+
+    QTest::keyClick(target, Qt::Key_T, Qt::KeyboardModifiers(modifiers));
+    QVERIFY(announcer->isVisible());
+    QAccessibleInterface *seen = QAccessible::queryAccessibleInterface(announcer);
+    QCOMPARE(seen->role(), QAccessible::Notification);
+    QCOMPARE(seen->text(QAccessible::Name),
+             QStringLiteral("Tempo restante 15 minuti. Risposte esatte 0, errate 1, totali 1"));
+    QCOMPARE(form->answerText(), QStringLiteral("4"));
+    QVERIFY(services->boxes.isEmpty());
+    QCOMPARE(form->grab().toImage(), before);
+}
+
+void TestWindow::keyboardComesBackFromTheMenuBarAfterABox()
+{
+    QApplication::setActiveWindow(form);
+    KeyboardKeeper keeper;
+    auto *box = control("txtAnswer");
+    control("cmdExit")->setFocus();
+    box->setFocus();
+    // A stray Alt woke the menu bar just before a box opened.
+    form->menuBar()->setFocus();
+    QCOMPARE(keeper.holder(), box);
+
+    keeper.boxClosed(box);
+    QCOMPARE(QApplication::focusWidget(), box);
+    // Another stray Alt, released after the box closed.
+    form->menuBar()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), box);
+
+    // A fresh Alt of the player's own still reaches the menu bar.
+    QTest::keyPress(box, Qt::Key_Alt, Qt::AltModifier);
+    form->menuBar()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), form->menuBar());
+    QTest::keyRelease(form->menuBar(), Qt::Key_Alt);
 }
 
 QTEST_MAIN(TestWindow)

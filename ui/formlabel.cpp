@@ -2,10 +2,20 @@
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 #include "formlabel.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 #include <qdrawutil.h>
 
 namespace {
+
+// To a screen reader a label is static text, named by what it shows.
+QAccessibleInterface *labelAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("FormLabel") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::StaticText);
+    return nullptr;
+}
 
 constexpr int mnemonicFlag = Qt::TextShowMnemonic;
 
@@ -28,6 +38,8 @@ QString withoutAccessMarks(const QString &text)
 FormLabel::FormLabel(const QString &caption, const Look &look, const QFont &font, QWidget *parent)
     : QWidget(parent), look(look)
 {
+    static const bool installed = (QAccessible::installFactory(labelAccessible), true);
+    Q_UNUSED(installed);
     setFocusPolicy(Qt::NoFocus);
     if (look.background.isValid())
         setAttribute(Qt::WA_OpaquePaintEvent);

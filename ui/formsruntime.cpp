@@ -92,6 +92,7 @@ int FormsRuntime::messageBox(const QString &prompt, int buttons, const QString &
     if (ended)
         return (buttons & 7) == MsgBox::YesNo ? MsgBox::No : MsgBox::Ok;
     trace(QStringLiteral("box"), title.isNull() ? QString::fromUtf16(applicationTitle) : title, prompt);
+    const QPointer<QWidget> holder = keyboard.holder();
     QMessageBox box(dialogParent());
     box.setWindowTitle(title.isNull() ? QString::fromUtf16(applicationTitle) : title);
     box.setText(prompt);
@@ -117,6 +118,7 @@ int FormsRuntime::messageBox(const QString &prompt, int buttons, const QString &
         box.setEscapeButton(no);
         widenForTitle(box);
         box.exec();
+        keyboard.boxClosed(holder);
         return box.clickedButton() == yes ? MsgBox::Yes : MsgBox::No;
     }
     QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
@@ -124,6 +126,7 @@ int FormsRuntime::messageBox(const QString &prompt, int buttons, const QString &
     box.setEscapeButton(ok);
     widenForTitle(box);
     box.exec();
+    keyboard.boxClosed(holder);
     return MsgBox::Ok;
 }
 
@@ -132,15 +135,16 @@ QString FormsRuntime::inputBox(const QString &prompt)
     if (ended)
         return QString();
     trace(QStringLiteral("input"), QString::fromUtf16(applicationTitle), prompt);
+    const QPointer<QWidget> holder = keyboard.holder();
     QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(QString::fromUtf16(applicationTitle));
     dialog.setLabelText(prompt);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Annulla"));
     dialog.setInputMode(QInputDialog::TextInput);
-    if (dialog.exec() != QDialog::Accepted)
-        return QString();
-    return dialog.textValue();
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    keyboard.boxClosed(holder);
+    return accepted ? dialog.textValue() : QString();
 }
 
 // Re-seeding mixes the time into the generator's state, so that two seeds

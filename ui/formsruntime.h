@@ -5,6 +5,7 @@
 #pragma once
 
 #include "keeperrecordfiles.h"
+#include "keyboardkeeper.h"
 #include "tavola.h"
 
 #include <QPointer>
@@ -47,6 +48,7 @@ private:
 
     QTranslator toolkitItalian;
     KeeperRecordFiles files;
+    KeyboardKeeper keyboard;
     std::mt19937_64 generator;
     QPointer<TavolaForm> current;
     bool ended = false;

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 #include "tavolaform.h"
 
+#include "announcer.h"
 #include "fonts.h"
 #include "formlabel.h"
 #include "picturebutton.h"
@@ -310,6 +311,10 @@ void TavolaForm::buildControls(QWidget *surface, const QCursor &hand)
     cmdNext->raise();
     txtAnswer->raise();
 
+    // Above everything, and invisible: it paints nothing.
+    announcer = new Announcer(surface);
+    announcer->setObjectName(QStringLiteral("announcer"));
+
     setTabOrder(cmdExit, cmdNext);
     setTabOrder(cmdNext, txtAnswer);
     setTabOrder(txtAnswer, Command1);
@@ -386,6 +391,21 @@ void TavolaForm::focusNext()
     cmdNext->setFocus(Qt::OtherFocusReason);
 }
 
+void TavolaForm::setAnswerName(const QString &name)
+{
+    txtAnswer->setAccessibleName(name);
+}
+
+void TavolaForm::setNextDescription(const QString &description)
+{
+    cmdNext->setAccessibleDescription(description);
+}
+
+void TavolaForm::announce(const QString &text)
+{
+    announcer->say(text);
+}
+
 void TavolaForm::setTimerEnabled(bool enabled)
 {
     if (enabled)
@@ -452,6 +472,12 @@ bool TavolaForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // T asks for the time left, wherever the keyboard is in the window.
+        const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+        if (key->key() == Qt::Key_T && !(key->modifiers() & chord)) {
+            tavola.raise(Tavola::Event::TimeKeyPress);
+            return true;
+        }
         if (watched == txtAnswer)
             return answerKey(key);
         const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QTimer>
 
+class Announcer;
 class FormLabel;
 class PictureButton;
 class QCursor;
@@ -37,6 +38,9 @@ public:
     void focusAnswer() override;
     void setNextEnabled(bool enabled) override;
     void focusNext() override;
+    void setAnswerName(const QString &name) override;
+    void setNextDescription(const QString &description) override;
+    void announce(const QString &text) override;
     void setTimerEnabled(bool enabled) override;
     void setTitle(const QString &title) override;
     WindowState windowState() const override;
@@ -65,6 +69,7 @@ private:
     PictureButton *cmdNext = nullptr;
     PictureButton *cmdExit = nullptr;
     QPushButton *Command1 = nullptr;
+    Announcer *announcer = nullptr;
     QTimer Timer1;
     bool unloaded = false;
 };

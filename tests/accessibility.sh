@@ -1,0 +1,289 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+# Plays the real program by ear, as a pupil who cannot see the screen would:
+# the Orca screen reader runs, and the game is played with the keyboard
+# alone. Checks, through the accessibility bus, what each control tells a
+# screen reader (the labels, the question, the verdict, the time left) and
+# where the keyboard is after every box; then checks that Orca said it all.
+#   accessibility.sh PROGRAM RECORD_DIR
+# Everything runs on a private D-Bus session, with its own accessibility bus,
+# speech server and Orca; the speech goes nowhere. Set VORTALMO_ORCA_SPEECH
+# to a file to keep what Orca said.
+set -euo pipefail
+
+if [[ -z ${VORTALMO_PRIVATE_BUS:-} ]]; then
+    command -v dbus-run-session >/dev/null || { echo "FAIL: dbus-run-session is missing" >&2; exit 1; }
+    VORTALMO_PRIVATE_BUS=1 exec dbus-run-session -- "$0" "$@"
+fi
+
+here=$(cd "$(dirname "$0")" && pwd)
+program=$1
+records=$2
+work=$(mktemp -d)
+rm -rf "$records"
+python=/usr/bin/python3
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- trace ---" >&2
+    cat "$work/trace" >&2 || true
+    echo "--- what Orca said ---" >&2
+    speech >&2 || true
+    echo "--- standard error ---" >&2
+    cat "$work/stderr" >&2 || true
+    exit 1
+}
+speech() {
+    grep -a "SPEECH OUTPUT: " "$work/orca.log" | sed -e "s/^.*SPEECH OUTPUT: '//" -e "s/'[ ]*{.*\$//"
+}
+
+# A home, a runtime directory and a speech server of its own, so that
+# nothing is shared with a desktop or another test on the machine.
+export HOME=$work/home XDG_RUNTIME_DIR=$work/run
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+export LANG=it_IT.UTF-8 LANGUAGE=it
+export SPEECHD_ADDRESS=unix_socket:$XDG_RUNTIME_DIR/speechd.sock
+mkdir -p "$work/speechd/modules"
+cp /etc/speech-dispatcher/modules/espeak-ng.conf "$work/speechd/modules/"
+cat >"$work/speechd/speechd.conf" <<'CONF'
+AudioOutputMethod "libao"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+DefaultModule espeak-ng
+DefaultLanguage "it"
+CONF
+echo "default_driver=null" >"$HOME/.libao" # the sound goes nowhere
+
+pids=()
+cleanup() {
+    for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+display=":$((500 + $$ % 400))"
+Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+export DISPLAY=$display
+unset QT_QPA_PLATFORM
+for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+openbox >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    sleep 0.1
+done
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner org.a11y.Bus 2>/dev/null | grep -q true && break
+    sleep 0.1
+done
+speech-dispatcher --run-single --timeout 0 --config-dir "$work/speechd" --communication-method unix_socket \
+    --socket-path "$XDG_RUNTIME_DIR/speechd.sock" --log-level 1 >/dev/null 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/speechd.sock ]] && break; sleep 0.1; done
+"$python" "$here/screenreader.py" "$work/orca.log" "$HOME/orca" >"$work/orca.out" 2>&1 &
+pids+=($!)
+touch "$work/orca.log"
+for _ in $(seq 300); do speech | grep -q . && break; sleep 0.1; done
+speech | grep -q . || fail "Orca did not start: $(tail -n 5 "$work/orca.out") $(tail -n 5 "$work/orca.log")"
+
+trace="$work/trace"
+"$program" >"$trace" 2>"$work/stderr" &
+app=$!
+pids+=($app)
+
+wait_for() {
+    local pattern=$1 count=${2:-1}
+    for _ in $(seq 200); do
+        (($(grep -c -- "$pattern" "$trace" || true) >= count)) && return 0
+        sleep 0.1
+    done
+    fail "no '$pattern' (x$count) on screen"
+}
+wait_active() {
+    local title=$1 before=${2:-none} id
+    for _ in $(seq 200); do
+        id=$(xdotool getactivewindow 2>/dev/null || true)
+        if [[ -n $id && $id != "$before" && $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
+            echo "$id"
+            return 0
+        fi
+        sleep 0.05
+    done
+    fail "'$title' never took the keyboard"
+}
+last_caption() {
+    grep "^caption $1 " "$trace" | tail -n 1 | cut -d' ' -f3-
+}
+# Waits until atspi.py WHAT prints a line matching the extended regular
+# expression PATTERN, and stays so for a moment.
+wait_atspi() {
+    local what=$1 pattern=$2 found=""
+    for _ in $(seq 40); do
+        found=$("$python" "$here/atspi.py" "$what" || true)
+        if grep -qE -- "$pattern" <<<"$found"; then
+            sleep 0.3
+            found=$("$python" "$here/atspi.py" "$what" || true)
+            grep -qE -- "$pattern" <<<"$found" && return 0
+        fi
+        sleep 0.2
+    done
+    fail "$what: '$found' does not match '$pattern'"
+}
+# Waits until Orca has said TEXT at least COUNT times, as a pupil listens
+# before pressing the next key.
+wait_said() {
+    local text=$1 count=${2:-1}
+    for _ in $(seq 200); do
+        (($(speech | grep -cF -- "$text" || true) >= count)) && return 0
+        sleep 0.1
+    done
+    fail "Orca did not say '$text' ($count times)"
+}
+# Waits until Orca has said one more question, and checks it is the one asked.
+wait_question() {
+    asked=$((asked + 1))
+    wait_said "Quanto fa " "$asked"
+    local said
+    said=$(speech | grep -F "Quanto fa " | tail -n 1)
+    [[ $said == *"$(spoken_question)"* ]] || fail "Orca said '$said' for '$(spoken_question)'"
+}
+boxes() {
+    grep -c "^box " "$trace" || true
+}
+# The question as it is said: "Quanto fa meno 3 elevato alla 5?"
+spoken_question() {
+    local base exponent
+    base=$(last_caption lblNum1)
+    exponent=$(last_caption lblNum2)
+    ((base < 0)) && base="meno ${base#-}"
+    echo "Quanto fa $base elevato alla $exponent?"
+}
+quoted() {
+    sed 's/[][\.*^$?+(){}|]/\\&/g' <<<"$1"
+}
+
+wait_for "^input Vortalmo Come ti chiami"
+prompt=$(wait_active Vortalmo)
+wait_said "Come ti chiami"
+xdotool type --delay 60 "Anna"
+xdotool key Return
+wait_for "^box Vortalmo  Anna vediamo se sei un vero campione  \$"
+welcome=$(wait_active Vortalmo "$prompt")
+wait_said "Anna vediamo se sei un vero campione"
+xdotool key Return
+wait_for "^caption lblNum2 "
+main=$(wait_active Vortalmo "$welcome")
+
+# Every label is static text named by what it shows; nothing is a bare filler.
+wait_atspi focused "^text\|"
+surface=$("$python" "$here/atspi.py" labels)
+(($(grep -c '^label|' <<<"$surface") == 21)) || fail "not 21 labels on the surface: $surface"
+grep -q '^filler|' <<<"$surface" && fail "a bare filler on the surface: $surface"
+for shown in "Tempo restante" "Risposte esatte" "Risposte errate" "Risposte totali" "Il record  è di" "Anna" \
+    "$(last_caption lblNum1)" "$(last_caption lblNum2)"; do
+    grep -qF "label|$shown|" <<<"$surface" || fail "no label named '$shown': $surface"
+done
+
+# Four questions: right, wrong, right, wrong. Each new question is the name
+# of the answer box when it takes the keyboard; each verdict, with the
+# counters, the description of "Nuovo calcolo" when that takes it.
+right=0
+wrong=0
+asked=0 # questions said so far
+records_in_sight=0
+for answer in 1 2 3 4; do
+    wait_for "^caption lblNum2 " "$answer"
+    if [[ $(last_caption lblScore) == 1 ]]; then
+        # With no record yet, a question posed at a score of 1 says "E' record".
+        records_in_sight=$((records_in_sight + 1))
+        wait_for "^box Vortalmo E' record\$" "$records_in_sight"
+        wait_active Vortalmo "$main" >/dev/null
+        wait_said "E' record" "$records_in_sight"
+        xdotool key Return
+        wait_active Vortalmo >/dev/null
+    fi
+    wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
+    wait_question
+    value=$(($(last_caption lblNum1) ** $(last_caption lblNum2)))
+    if ((answer % 2 == 0)); then
+        typed=$((value + 1))
+        wrong=$((wrong + 1))
+    else
+        typed=$value
+        right=$((right + 1))
+    fi
+    xdotool type --delay 60 -- "$typed"
+    xdotool key Return
+    wait_for "^caption lblScore2 $answer\$"
+    message=$(last_caption lblMessage)
+    [[ $message =~ [!?.]$ ]] || message="$message."
+    verdict="$message Risposte esatte $right, errate $wrong, totali $answer"
+    wait_atspi focused "^push button\|Nuovo calcolo\|$(quoted "$verdict")\$"
+    wait_said "$verdict"
+    if ((answer == 2)); then
+        # T: the time left and the counters, said wherever the keyboard is.
+        xdotool key t
+        wait_atspi notification "^notification\|Tempo restante 1[34] minuti( e [0-9]+ second[io])?\. Risposte esatte 1, errate 1, totali 2\|"
+        wait_said "Risposte esatte 1, errate 1, totali 2" 2
+        wait_atspi focused "^push button\|Nuovo calcolo\|"
+    fi
+    xdotool key Return
+done
+wait_for "^caption lblNum2 " 5
+wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
+wait_question
+xdotool key T
+wait_atspi notification "^notification\|Tempo restante .*totali 4\|"
+wait_said "Risposte esatte 2, errate 2, totali 4" 2
+
+# Alt+X, then No with Alt+N: the keyboard is back in the answer box, and a
+# digit typed goes there.
+for round in 1 2 3 4 5; do
+    before=$(boxes)
+    xdotool key alt+x
+    wait_for "^box Uscire dal programma Vuoi veramente lasciarmi  ?" "$round"
+    wait_active "Uscire dal programma" >/dev/null
+    wait_said "Vuoi veramente lasciarmi" "$round"
+    xdotool key alt+n
+    wait_active Vortalmo >/dev/null
+    sleep 0.5
+    wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
+    # Back in the box, the question is said again.
+    wait_question
+    (($(boxes) == before + 1)) || fail "a box too many after Alt+N"
+done
+xdotool type --delay 60 "7"
+sleep 0.5
+xdotool key BackSpace
+
+# Exit with Yes: the record is stored, and said.
+xdotool key alt+x
+wait_for "^box Uscire dal programma Vuoi veramente lasciarmi  ?" 6
+wait_active "Uscire dal programma" >/dev/null
+wait_said "Vuoi veramente lasciarmi" 6
+xdotool key shift+Tab
+wait_said "Sì"
+xdotool key Return
+wait_for '^box Vortalmo Ok ho registrato il tuo record, C A M P I O N E"$'
+wait_active Vortalmo "$main" >/dev/null
+wait_said "Ok ho registrato il tuo record"
+xdotool key Return
+for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$app" 2>/dev/null && fail "the program did not end after Exit"
+status=0
+wait "$app" || status=$?
+((status == 0)) || fail "the program ended with status $status"
+[[ $(xxd -p "$records/dasmino.txt") == 320d0a ]] || fail "score file: $(xxd -p "$records/dasmino.txt")"
+
+if [[ -n ${VORTALMO_ORCA_SPEECH:-} ]]; then
+    speech >"$VORTALMO_ORCA_SPEECH"
+fi
+
+if grep -E 'Sanitizer|runtime error:' "$work/stderr"; then
+    fail "the sanitizers reported an error"
+fi
+echo "1 passed, 0 failed"
