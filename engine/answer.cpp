@@ -3,6 +3,8 @@
 // Answer entry: the key filter and the evaluation of the typed answer.
 #include "tavola.h"
 
+#include "keys.h"
+
 #include <array>
 #include <cmath>
 
@@ -14,25 +16,22 @@ const std::array<QString, 3> praises = {
     QStringLiteral("Continua così, sei grande!"),
 };
 
-constexpr int keyBackspace = 8;
-constexpr int keyEnter = 13;
-
 } // namespace
 
 bool Tavola::answerKeyPasses(int keyAscii)
 {
-    return keyAscii == '-' || (keyAscii >= '0' && keyAscii <= '9') || keyAscii == keyBackspace;
+    return keyAscii == '-' || (keyAscii >= '0' && keyAscii <= '9') || keyAscii == KeyCode::Backspace;
 }
 
 void Tavola::txtAnswer_KeyPress(Integer &keyAscii)
 {
     if (answerKeyPasses(keyAscii))
         return;
-    if (keyAscii == keyEnter) {
+    if (keyAscii == KeyCode::Enter) {
         evaluateAnswer();
         return;
     }
-    keyAscii = 0;
+    keyAscii = KeyCode::Cancelled;
 }
 
 void Tavola::evaluateAnswer()

@@ -19,18 +19,17 @@ void Tavola::storeBetterScore()
 
 void Tavola::EndGame()
 {
-    messageBox(QStringLiteral("Ciao a presto. Ore ") + QString::number(ticksLeft), MsgBox::OkOnly,
-               QStringLiteral("Data ") + services.shortDate());
+    messageBox(notice(QStringLiteral("Ciao a presto. Ore ") + QString::number(ticksLeft),
+                      QStringLiteral("Data ") + services.shortDate()));
     storeBetterScore();
     endProgram();
 }
 
 void Tavola::cmdExit_Click()
 {
-    const int answer = messageBox(QStringLiteral("Vuoi veramente lasciarmi  ?"),
-                                  MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2,
-                                  QStringLiteral("Uscire dal programma"));
-    if (answer == MsgBox::No)
+    const Answer answer = messageBox(
+            confirmation(QStringLiteral("Vuoi veramente lasciarmi  ?"), QStringLiteral("Uscire dal programma")));
+    if (answer == Answer::No)
         return;
     storeBetterScore();
     endProgram();
@@ -38,10 +37,9 @@ void Tavola::cmdExit_Click()
 
 void Tavola::Next_Click()
 {
-    const int answer = messageBox(QStringLiteral("INIZIAMO UNA NUOVA GARA  ?"),
-                                  MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2,
-                                  QStringLiteral("INIZIARE NUOVA GARA"));
-    if (answer == MsgBox::No)
+    const Answer answer = messageBox(
+            confirmation(QStringLiteral("INIZIAMO UNA NUOVA GARA  ?"), QStringLiteral("INIZIARE NUOVA GARA")));
+    if (answer == Answer::No)
         return;
     storeBetterScore();
 

@@ -8,6 +8,12 @@ Tavola::Tavola(TavolaControls &controls, TavolaServices &services, RecordFiles &
 {
 }
 
+Tavola::State Tavola::state() const
+{
+    return {expectedAnswer, correctCount, wrongCount, base,      exponent,
+            clockHours,     clockMinutes, clockSeconds, ticksLeft, recordDir};
+}
+
 void Tavola::raise(Event event)
 {
     Integer noKey;
@@ -65,10 +71,9 @@ void Tavola::dispatch(Handler handler)
         // the program has ended; nothing of the handler runs after it
     } catch (const RuntimeError &error) {
         try {
-            messageBox(QStringLiteral("Errore di run-time '%1':\n\n%2")
-                               .arg(error.number)
-                               .arg(QString::fromUtf8(error.what())),
-                       MsgBox::Critical);
+            messageBox(errorReport(QStringLiteral("Errore di run-time '%1':\n\n%2")
+                                           .arg(error.number)
+                                           .arg(QString::fromUtf8(error.what()))));
             endProgram();
         } catch (const ProgramEnded &) {
         }
@@ -97,10 +102,10 @@ private:
 
 } // namespace
 
-int Tavola::messageBox(const QString &prompt, int buttons, const QString &title)
+Answer Tavola::messageBox(const MessageBox &box)
 {
     OpenBox open(openBoxes);
-    return services.messageBox(prompt, buttons, title);
+    return services.messageBox(box);
 }
 
 QString Tavola::inputBox(const QString &prompt)

@@ -4,6 +4,8 @@
 // time left, in words a speech synthesiser reads well.
 #include "tavola.h"
 
+#include <QStringList>
+
 #include <cmath>
 
 QString Tavola::spokenQuestion() const

@@ -9,136 +9,13 @@
 // implement them with scripted stubs.
 #pragma once
 
+#include "dialogs.h"
+#include "recordfiles.h"
+#include "tavolacontrols.h"
+#include "tavolaservices.h"
 #include "values.h"
 
-#include <QByteArray>
-#include <QList>
 #include <QString>
-
-// The labels whose captions the engine writes or reads back.
-enum class LabelName {
-    lblNum1,    // the base
-    lblNum2,    // the exponent
-    lblMessage, // feedback on the last answer
-    lblScore,   // right answers: the current score
-    lblScore1,  // wrong answers
-    lblScore2,  // answers given
-    lblpunti,   // the stored record's score
-    lblnome,    // the stored record's holder
-    lblnome1,   // the player's name
-    lblconto,   // the time left
-};
-
-enum class WindowState { Normal = 0, Minimized = 1, Maximized = 2 };
-
-class TavolaControls
-{
-public:
-    virtual ~TavolaControls() = default;
-
-    // A caption reads back exactly as it was set.
-    virtual QString caption(LabelName label) const = 0;
-    virtual void setCaption(LabelName label, const QString &text) = 0;
-
-    virtual QString answerText() const = 0;
-    virtual void setAnswerText(const QString &text) = 0;
-    virtual void focusAnswer() = 0;
-
-    virtual void setNextEnabled(bool enabled) = 0;
-    virtual void focusNext() = 0;
-
-    // What a screen reader says of the window; nothing on screen changes.
-    // A screen reader reads a control's name and description when the
-    // control takes the keyboard, so both are set before it does.
-    // The answer box's name: the question in words.
-    virtual void setAnswerName(const QString &name) = 0;
-    // The description of "Nuovo calcolo": the verdict and the counters.
-    virtual void setNextDescription(const QString &description) = 0;
-    // Said at once, wherever the keyboard is.
-    virtual void announce(const QString &text) = 0;
-
-    // While enabled, a tick follows every 1000 ms, the first 1000 ms after enabling.
-    virtual void setTimerEnabled(bool enabled) = 0;
-
-    virtual void setTitle(const QString &title) = 0;
-    virtual WindowState windowState() const = 0;
-
-    // Closes the window and destroys its controls and its timer.
-    virtual void unload() = 0;
-};
-
-// Message box buttons and answers.
-namespace MsgBox {
-constexpr int OkOnly = 0;
-constexpr int YesNo = 4;
-constexpr int Critical = 16;
-constexpr int Question = 32;
-constexpr int Exclamation = 48;
-constexpr int DefaultButton2 = 256;
-constexpr int Ok = 1;
-constexpr int Yes = 6;
-constexpr int No = 7;
-} // namespace MsgBox
-
-class TavolaServices
-{
-public:
-    virtual ~TavolaServices() = default;
-
-    // Modal boxes. A null title shows the application's title, "Vortalmo".
-    virtual int messageBox(const QString &prompt, int buttons, const QString &title) = 0;
-    // The typed text; Cancel gives "".
-    virtual QString inputBox(const QString &prompt) = 0;
-
-    // Re-seeds the generator from the system timer.
-    virtual void randomize() = 0;
-    // The next value in [0, 1).
-    virtual double rnd() = 0;
-
-    // Today in the short date format.
-    virtual QString shortDate() = 0;
-
-    // Loads a fresh Tavola and shows it; its Load runs inside this call.
-    virtual void showNewTavola() = 0;
-
-    // Stops the program: no later handler or event of this window runs.
-    virtual void endProgram() = 0;
-};
-
-// A record file operation that failed: which file, and why, in words for the player.
-struct FileError
-{
-    QString path;
-    QString reason;
-};
-
-// The stored record as read: the two files' whole contents, 8-bit text.
-struct StoredRecord
-{
-    QByteArray score;
-    QByteArray holder;
-};
-
-// The machine-wide record directory and the two files in it. Every call that
-// can fail throws FileError; then nothing has changed.
-class RecordFiles
-{
-public:
-    virtual ~RecordFiles() = default;
-
-    // The machine-wide directory that stands in for the Windows directory.
-    virtual QString windowsDirectory() = 0;
-
-    // Creates each missing record file empty, then reads the two together:
-    // nobody sees one player's score beside another's name.
-    virtual StoredRecord readRecord(const QString &directory) = 0;
-
-    // Stores SCORE (decimal digits) and HOLDER (8-bit text) as the record,
-    // each on its own line, unless the score on disk counts at least as
-    // much: another player may have stored a better one meanwhile. Returns
-    // whether it stored.
-    virtual bool saveRecord(const QString &directory, const QString &score, const QByteArray &holder) = 0;
-};
 
 class Tavola
 {
@@ -173,6 +50,23 @@ public:
     // The key filter: true for the keys the answer box receives as typed.
     static bool answerKeyPasses(int keyAscii);
 
+    // The game state, as the tests and the fuzzers read it.
+    struct State
+    {
+        Integer expectedAnswer;
+        Integer correctCount;
+        Integer wrongCount;
+        Integer base;
+        Integer exponent;
+        Integer clockHours;
+        Integer clockMinutes;
+        Single clockSeconds;
+        Integer ticksLeft;
+        QString recordDir;
+    };
+    State state() const;
+
+private:
     // The game state.
     Integer expectedAnswer;
     Integer correctCount;
@@ -185,7 +79,6 @@ public:
     Integer ticksLeft;
     QString recordDir;
 
-private:
     struct ProgramEnded { };
 
     // events
@@ -226,7 +119,8 @@ private:
     void Next_Click();
 
     // services
-    int messageBox(const QString &prompt, int buttons = MsgBox::OkOnly, const QString &title = QString());
+    Answer messageBox(const MessageBox &box);
+    Answer messageBox(const QString &prompt) { return messageBox(notice(prompt)); }
     QString inputBox(const QString &prompt);
     QString caption(LabelName label) const { return controls.caption(label); }
     void setCaption(LabelName label, const QString &text) { controls.setCaption(label, text); }
@@ -241,10 +135,3 @@ private:
     int openBoxes = 0;
     bool ended = false;
 };
-
-// Windows-1252, the 8-bit character set of the record files. A character it
-// cannot hold is written as "?".
-QByteArray toAnsi(const QString &text);
-QString fromAnsi(const QByteArray &bytes);
-
-inline constexpr char16_t applicationTitle[] = u"Vortalmo";

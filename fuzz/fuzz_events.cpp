@@ -98,12 +98,12 @@ private:
             key(13);
             break;
         case TypeRightAnswer:
-            note("type right answer " + std::to_string(window->tavola.expectedAnswer.toInt()));
-            typeText(QString::number(window->tavola.expectedAnswer.toInt()));
+            note("type right answer " + std::to_string(window->tavola.state().expectedAnswer.toInt()));
+            typeText(QString::number(window->tavola.state().expectedAnswer.toInt()));
             break;
         case TypeWrongAnswer:
             note("type wrong answer");
-            typeText(QString::number(window->tavola.expectedAnswer.toInt() + 1 + input.ConsumeIntegralInRange<int>(0, 50)));
+            typeText(QString::number(window->tavola.state().expectedAnswer.toInt() + 1 + input.ConsumeIntegralInRange<int>(0, 50)));
             break;
         case Paste: {
             const QString text = QString::fromUtf8(QByteArray::fromStdString(input.ConsumeRandomLengthString(300)));
@@ -247,7 +247,7 @@ private:
         const int endsBefore = services.ends;
         const int windowsBefore = services.newTavolas;
         services.answers.clear();
-        services.answers.enqueue(yes ? MsgBox::Yes : MsgBox::No);
+        services.answers.enqueue(yes ? Answer::Yes : Answer::No);
         this->event(event);
         services.answers.clear();
         if (event == Tavola::Event::ExitClick && yes)
@@ -270,7 +270,7 @@ private:
         event(Tavola::Event::Resize);
         if (!alive())
             return;
-        const QString expected = state == WindowState::Minimized ? QString::number(window->tavola.clockMinutes.toInt())
+        const QString expected = state == WindowState::Minimized ? QString::number(window->tavola.state().clockMinutes.toInt())
                                                                  : QStringLiteral("Vortalmo");
         FUZZ_CHECK(window->controls.title == expected, story + "the title is " + shown(window->controls.title));
     }
@@ -316,8 +316,8 @@ private:
         const Tavola &t = window->tavola;
 #define where (story + "after the last event:\n")
 
-        const int right = t.correctCount.toInt();
-        const int wrong = t.wrongCount.toInt();
+        const int right = t.state().correctCount.toInt();
+        const int wrong = t.state().wrongCount.toInt();
         FUZZ_CHECK(c.caption(LabelName::lblScore) == QString::number(right),
                    where + "lblScore " + shown(c.caption(LabelName::lblScore)) + ", right answers " + std::to_string(right));
         FUZZ_CHECK(c.caption(LabelName::lblScore1) == QString::number(wrong),
@@ -335,11 +335,11 @@ private:
         const int exponent = c.caption(LabelName::lblNum2).toInt(&exponentRead);
         FUZZ_CHECK(baseRead && exponentRead && exponent >= 0, where + "the question shows " + shown(c.caption(LabelName::lblNum1))
                            + " ^ " + shown(c.caption(LabelName::lblNum2)));
-        FUZZ_CHECK(t.expectedAnswer.toInt() == powerOf(base, exponent),
-                   where + "expected answer " + std::to_string(t.expectedAnswer.toInt()) + " for " + std::to_string(base) + " ^ "
+        FUZZ_CHECK(t.state().expectedAnswer.toInt() == powerOf(base, exponent),
+                   where + "expected answer " + std::to_string(t.state().expectedAnswer.toInt()) + " for " + std::to_string(base) + " ^ "
                            + std::to_string(exponent));
 
-        const int ticks = t.ticksLeft.toInt();
+        const int ticks = t.state().ticksLeft.toInt();
         FUZZ_CHECK(ticks >= 0 && ticks <= 900, where + "ticksLeft " + std::to_string(ticks));
         const QString clock = QStringLiteral("00:") + twoDigits(ticks / 60) + u':' + twoDigits(ticks % 60);
         FUZZ_CHECK(c.caption(LabelName::lblconto) == clock,
@@ -355,7 +355,7 @@ private:
         for (Tavola::Event event : {Tavola::Event::Tick, Tavola::Event::NextClick, Tavola::Event::Activate,
                                     Tavola::Event::ExitClick, Tavola::Event::NewGameClick, Tavola::Event::Load,
                                     Tavola::Event::Resize}) {
-            services.answers.enqueue(MsgBox::Yes);
+            services.answers.enqueue(Answer::Yes);
             window->tavola.raise(event);
         }
         Integer enter = 13;

@@ -40,7 +40,7 @@ public:
 std::string boxList(const FakeServices &services)
 {
     std::string list;
-    for (const ShownBox &box : services.boxes)
+    for (const MessageBox &box : services.boxes)
         list += "  box " + shown(box.prompt) + "\n";
     return list;
 }
@@ -78,10 +78,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         tavola.raise(Tavola::Event::Resize);
         tavola.raise(Tavola::Event::Activate);
     }
-    services.answers.enqueue(MsgBox::Yes);
+    services.answers.enqueue(Answer::Yes);
     tavola.raise(Tavola::Event::ExitClick);
 
-    for (const ShownBox &box : services.boxes)
+    for (const MessageBox &box : services.boxes)
         FUZZ_CHECK(!box.prompt.startsWith(QLatin1String("Errore di run-time")), context + boxList(services));
     FUZZ_CHECK(tavola.hasEnded() && services.ends == 1, context + "Exit answered Yes did not end the game\n" + boxList(services));
 

@@ -7,7 +7,7 @@
 // both the characters a player can type and whatever a record file holds
 // come through.
 #include "fuzzcheck.h"
-#include "tavola.h"
+#include "ansi.h"
 #include "values.h"
 
 #include <QByteArray>

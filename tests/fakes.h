@@ -5,6 +5,8 @@
 // blocks: every box answers from a script and records what it showed.
 #pragma once
 
+#include "ansi.h"
+#include "keys.h"
 #include "tavola.h"
 
 #include <QHash>
@@ -77,24 +79,17 @@ public:
     WindowState state = WindowState::Normal;
 };
 
-struct ShownBox
-{
-    QString prompt;
-    int buttons = 0;
-    QString title; // null: the application's title
-};
-
 class FakeServices : public TavolaServices
 {
 public:
-    int messageBox(const QString &prompt, int buttons, const QString &title) override
+    Answer messageBox(const MessageBox &box) override
     {
-        boxes.append({prompt, buttons, title});
+        boxes.append(box);
         if (whileBoxOpen)
-            whileBoxOpen(prompt);
-        if ((buttons & 7) == MsgBox::YesNo)
-            return answers.isEmpty() ? MsgBox::No : answers.dequeue();
-        return MsgBox::Ok;
+            whileBoxOpen(box.prompt);
+        if (box.buttons == Buttons::YesNo)
+            return answers.isEmpty() ? Answer::No : answers.dequeue();
+        return Answer::Ok;
     }
     QString inputBox(const QString &prompt) override
     {
@@ -117,14 +112,14 @@ public:
     QStringList prompts() const
     {
         QStringList list;
-        for (const ShownBox &box : boxes)
+        for (const MessageBox &box : boxes)
             list.append(box.prompt);
         return list;
     }
 
-    QList<ShownBox> boxes;
+    QList<MessageBox> boxes;
     QStringList inputPrompts;
-    QQueue<int> answers;       // Yes/No answers, in order
+    QQueue<Answer> answers;     // Yes/No answers, in order
     QQueue<QString> typedNames; // input box answers, in order
     QQueue<double> randoms;     // values of rnd(), in order
     std::function<void(const QString &prompt)> whileBoxOpen;
@@ -233,9 +228,9 @@ struct Game
     {
         Integer code = key;
         tavola.raise(Tavola::Event::AnswerKeyPress, code);
-        if (code == 8)
+        if (code == KeyCode::Backspace)
             controls.answer.chop(1);
-        else if (code != 0 && code != 13 && controls.answer.size() < 4)
+        else if (code != KeyCode::Cancelled && code != KeyCode::Enter && controls.answer.size() < 4)
             controls.answer.append(QChar(code.toInt()));
     }
 
@@ -243,6 +238,6 @@ struct Game
     {
         for (QChar c : text)
             type(c.unicode());
-        type(13);
+        type(KeyCode::Enter);
     }
 };

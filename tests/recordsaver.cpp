@@ -50,7 +50,7 @@ int main(int argc, char **argv)
         services.typedNames.enqueue(playerName(name, score));
         tavola.raise(Tavola::Event::Load);
         controls.captions[LabelName::lblScore] = QString::number(score);
-        services.answers.enqueue(MsgBox::Yes);
+        services.answers.enqueue(Answer::Yes);
         tavola.raise(Tavola::Event::ExitClick);
 
         bool stored = false;

@@ -82,8 +82,8 @@ void TestAnswer::evaluation()
     game.services.randoms.enqueue(0.0);
     game.typeAnswer(typed);
     QCOMPARE(game.controls.answer, typed);
-    QCOMPARE(game.tavola.correctCount.toInt(), right ? 1 : 0);
-    QCOMPARE(game.tavola.wrongCount.toInt(), right ? 0 : 1);
+    QCOMPARE(game.tavola.state().correctCount.toInt(), right ? 1 : 0);
+    QCOMPARE(game.tavola.state().wrongCount.toInt(), right ? 0 : 1);
     QCOMPARE(game.caption(LabelName::lblMessage), right ? QStringLiteral("Esatto!!") : message);
     QCOMPARE(game.caption(LabelName::lblScore), right ? QStringLiteral("1") : QStringLiteral("0"));
     QCOMPARE(game.caption(LabelName::lblScore1), right ? QStringLiteral("0") : QStringLiteral("1"));

@@ -62,10 +62,10 @@ void TestClock::countdownTrace()
     Game game;
     start(game);
     tick(game, ticks);
-    QCOMPARE(game.tavola.clockHours.toInt(), 0);
-    QCOMPARE(game.tavola.clockMinutes.toInt(), minutes);
-    QCOMPARE(game.tavola.clockSeconds, float(seconds));
-    QCOMPARE(game.tavola.ticksLeft.toInt(), ticksLeft);
+    QCOMPARE(game.tavola.state().clockHours.toInt(), 0);
+    QCOMPARE(game.tavola.state().clockMinutes.toInt(), minutes);
+    QCOMPARE(game.tavola.state().clockSeconds, float(seconds));
+    QCOMPARE(game.tavola.state().ticksLeft.toInt(), ticksLeft);
     QCOMPARE(game.caption(LabelName::lblconto), label);
     QCOMPARE(game.services.ends, 0);
     QVERIFY(game.controls.timerEnabled);
@@ -77,7 +77,7 @@ void TestClock::labelFollowsTicksLeft()
     start(game);
     for (int i = 1; i <= 900; ++i) {
         game.tavola.raise(Tavola::Event::Tick);
-        const int left = game.tavola.ticksLeft;
+        const int left = game.tavola.state().ticksLeft;
         QCOMPARE(left, 900 - i);
         QCOMPARE(game.caption(LabelName::lblconto), QStringLiteral("00:%1:%2")
                                                           .arg(left / 60, 2, 10, QLatin1Char('0'))

@@ -19,6 +19,12 @@ void start(Game &game, const QString &name, const QByteArray &score, const QByte
     game.services.boxes.clear();
 }
 
+// Yes and No, the question icon, No the default button.
+bool isConfirmation(const MessageBox &box)
+{
+    return box.buttons == Buttons::YesNo && box.icon == BoxIcon::Question && box.defaultButton == DefaultButton::Second;
+}
+
 } // namespace
 
 class TestEnding : public QObject
@@ -67,11 +73,11 @@ void TestEnding::exitStoresOnlyABetterScore()
     Game game;
     start(game, name, record, "Bruno\r\n");
     game.controls.captions[LabelName::lblScore] = score;
-    game.services.answers.enqueue(MsgBox::Yes);
+    game.services.answers.enqueue(Answer::Yes);
     game.tavola.raise(Tavola::Event::ExitClick);
 
     QCOMPARE(game.services.boxes[0].prompt, QStringLiteral("Vuoi veramente lasciarmi  ?"));
-    QCOMPARE(game.services.boxes[0].buttons, 292);
+    QVERIFY(isConfirmation(game.services.boxes[0]));
     QCOMPARE(game.services.boxes[0].title, QStringLiteral("Uscire dal programma"));
     QCOMPARE(game.services.ends, 1);
     QVERIFY(game.tavola.hasEnded());
@@ -106,11 +112,11 @@ void TestEnding::answeringNoChangesNothing()
     start(game, QStringLiteral("Anna"), "2\r\n", "Bruno\r\n");
     game.tavola.raise(Tavola::Event::Tick);
     game.controls.captions[LabelName::lblScore] = QStringLiteral("9");
-    game.services.answers.enqueue(MsgBox::No);
+    game.services.answers.enqueue(Answer::No);
     game.tavola.raise(Tavola::Event(event));
     QCOMPARE(game.services.boxes.size(), 1);
     QCOMPARE(game.services.boxes[0].prompt, question);
-    QCOMPARE(game.services.boxes[0].buttons, MsgBox::YesNo | MsgBox::Question | MsgBox::DefaultButton2);
+    QVERIFY(isConfirmation(game.services.boxes[0]));
     QCOMPARE(game.services.boxes[0].title, title);
     QCOMPARE(game.files.saves, 0);
     QCOMPARE(game.services.ends, 0);
@@ -126,7 +132,7 @@ void TestEnding::newGameStoresAndReplacesTheWindow()
     Game game;
     start(game, QStringLiteral("Anna"), "2\r\n", "Bruno\r\n");
     game.controls.captions[LabelName::lblScore] = QStringLiteral("3");
-    game.services.answers.enqueue(MsgBox::Yes);
+    game.services.answers.enqueue(Answer::Yes);
     game.tavola.raise(Tavola::Event::NewGameClick);
     QCOMPARE(game.services.prompts().last(), stored);
     QCOMPARE(game.files.files.value(scorePath), QByteArray("3\r\n"));
@@ -168,7 +174,7 @@ void TestEnding::recordSetMeanwhileIsNotOverwritten()
     game.files.files.insert(scorePath, "20\r\n");
     game.files.files.insert(holderPath, "Carla\r\n");
     game.controls.captions[LabelName::lblScore] = QStringLiteral("10");
-    game.services.answers.enqueue(MsgBox::Yes);
+    game.services.answers.enqueue(Answer::Yes);
     game.tavola.raise(Tavola::Event::ExitClick);
     QCOMPARE(game.files.files.value(scorePath), QByteArray("20\r\n"));
     QCOMPARE(game.files.files.value(holderPath), QByteArray("Carla\r\n"));
@@ -182,7 +188,7 @@ void TestEnding::failedSaveKeepsTheOldRecord()
     start(game, QStringLiteral("Anna"), "5\r\n", "Bruno\r\n");
     game.controls.captions[LabelName::lblScore] = QStringLiteral("10");
     game.files.failing = true;
-    game.services.answers.enqueue(MsgBox::Yes);
+    game.services.answers.enqueue(Answer::Yes);
     game.tavola.raise(Tavola::Event::ExitClick);
     QCOMPARE(game.services.boxes.size(), 2);
     QVERIFY(game.services.boxes[1].prompt.startsWith(QStringLiteral("Non riesco a registrare il record")));
@@ -195,16 +201,22 @@ void TestEnding::runtimeErrorEndsWithoutStoring()
 {
     Game game;
     start(game, QStringLiteral("Anna"), "", "");
-    game.pose(2, 3);
+    // 32767 right answers: the count cannot grow past them.
+    for (int i = 0; i < 32767; ++i) {
+        game.pose(2, 3);
+        game.typeAnswer(QStringLiteral("8"));
+    }
+    QCOMPARE(game.tavola.state().correctCount.toInt(), 32767);
     game.controls.captions[LabelName::lblScore] = QStringLiteral("5");
-    game.tavola.correctCount = 32767;
-    game.typeAnswer(QStringLiteral("8")); // the count cannot grow past 32767
+    game.services.boxes.clear();
+    game.pose(2, 3);
+    game.typeAnswer(QStringLiteral("8"));
     QCOMPARE(game.services.boxes.size(), 1);
     QVERIFY(game.services.boxes[0].prompt.startsWith(QStringLiteral("Errore di run-time '6'")));
     QCOMPARE(game.services.ends, 1);
     QCOMPARE(game.files.saves, 0);
     QCOMPARE(game.files.files.value(scorePath), QByteArray());
-    game.services.answers.enqueue(MsgBox::Yes);
+    game.services.answers.enqueue(Answer::Yes);
     game.tavola.raise(Tavola::Event::ExitClick);
     QCOMPARE(game.services.boxes.size(), 1);
 }

@@ -37,10 +37,10 @@ void TestQuestion::drawCoversEveryPairWithItsProbability()
                 game.services.randoms.append({(m + 0.5) / magnitudeSteps, (s + 0.5) / signSteps, (e + 0.5) / exponentSteps});
                 game.tavola.raise(Tavola::Event::NextClick);
                 QVERIFY(game.services.randoms.isEmpty());
-                const int base = game.tavola.base;
-                const int exponent = game.tavola.exponent;
+                const int base = game.tavola.state().base;
+                const int exponent = game.tavola.state().exponent;
                 ++counts[{base, exponent}];
-                QCOMPARE(game.tavola.expectedAnswer.toInt(), int(std::pow(base, exponent)));
+                QCOMPARE(game.tavola.state().expectedAnswer.toInt(), int(std::pow(base, exponent)));
             }
         }
     }
@@ -91,7 +91,7 @@ void TestQuestion::questionIsShownWithItsValue()
     game.pose(base, exponent);
     QCOMPARE(game.caption(LabelName::lblNum1), baseText);
     QCOMPARE(game.caption(LabelName::lblNum2), exponentText);
-    QCOMPARE(game.tavola.expectedAnswer.toInt(), value);
+    QCOMPARE(game.tavola.state().expectedAnswer.toInt(), value);
     // The draws sit between two re-seedings.
     QCOMPARE(game.services.reseeds, 2);
 }
@@ -124,7 +124,7 @@ void TestQuestion::recordInSight()
     if (message) {
         QCOMPARE(game.services.boxes.size(), 1);
         QCOMPARE(game.services.boxes[0].prompt, QStringLiteral("E' record"));
-        QCOMPARE(game.services.boxes[0].buttons, MsgBox::OkOnly);
+        QVERIFY(game.services.boxes[0].buttons == Buttons::Ok && game.services.boxes[0].icon == BoxIcon::None);
         QVERIFY(game.services.boxes[0].title.isNull());
     } else {
         QVERIFY(game.services.boxes.isEmpty());
@@ -156,8 +156,8 @@ void TestQuestion::activateReplacesAPendingQuestion()
     game.tavola.raise(Tavola::Event::Activate);
     QCOMPARE(game.caption(LabelName::lblNum1), QStringLiteral("-6"));
     QCOMPARE(game.controls.answer, QString());
-    QCOMPARE(game.tavola.correctCount.toInt(), 0);
-    QCOMPARE(game.tavola.wrongCount.toInt(), 0);
+    QCOMPARE(game.tavola.state().correctCount.toInt(), 0);
+    QCOMPARE(game.tavola.state().wrongCount.toInt(), 0);
 }
 
 QTEST_APPLESS_MAIN(TestQuestion)

@@ -277,7 +277,7 @@ struct PlayedGame
     void exitWith(const QString &score)
     {
         controls.captions[LabelName::lblScore] = score;
-        services.answers.enqueue(MsgBox::Yes);
+        services.answers.enqueue(Answer::Yes);
         tavola.raise(Tavola::Event::ExitClick);
     }
     QStringList errorBoxes() const

@@ -104,11 +104,11 @@ void TestSpoken::timeLeftOnRequest()
     game.tavola.raise(Tavola::Event::TimeKeyPress);
     QCOMPARE(game.controls.announcements, QStringList{said});
     // Asking changes nothing on screen.
-    QCOMPARE(game.tavola.ticksLeft.toInt(), 900 - ticks);
+    QCOMPARE(game.tavola.state().ticksLeft.toInt(), 900 - ticks);
 
     // Once the game is over, nobody answers.
     game.controls.announcements.clear();
-    game.services.answers.enqueue(MsgBox::Yes);
+    game.services.answers.enqueue(Answer::Yes);
     game.tavola.raise(Tavola::Event::ExitClick);
     QVERIFY(game.tavola.hasEnded());
     game.tavola.raise(Tavola::Event::TimeKeyPress);

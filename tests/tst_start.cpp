@@ -41,9 +41,9 @@ void TestStart::welcomesThePlayer()
     QVERIFY(timerOffDuringBoxes);
     QCOMPARE(game.caption(LabelName::lblnome1), name);
     QCOMPARE(game.caption(LabelName::lblconto), QStringLiteral("00:15:00"));
-    QCOMPARE(game.tavola.ticksLeft.toInt(), 900);
+    QCOMPARE(game.tavola.state().ticksLeft.toInt(), 900);
     QVERIFY(game.controls.timerEnabled);
-    QCOMPARE(game.tavola.recordDir, QStringLiteral("/var/games/vortalmo/"));
+    QCOMPARE(game.tavola.state().recordDir, QStringLiteral("/var/games/vortalmo/"));
 }
 
 void TestStart::firstStartCreatesEmptyRecord()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-#include "tavola.h"
+#include "ansi.h"
+#include "values.h"
 
 #include <QTest>
 

@@ -231,7 +231,7 @@ void TestWindow::escapeDoesNothing()
 
 void TestWindow::enterOnAFocusedButtonClicksIt()
 {
-    services->answers.enqueue(MsgBox::No);
+    services->answers.enqueue(Answer::No);
     control("cmdExit")->setFocus();
     QTest::keyClick(control("cmdExit"), Qt::Key_Return);
     QCOMPARE(services->prompts(), QStringList{QStringLiteral("Vuoi veramente lasciarmi  ?")});
@@ -325,7 +325,7 @@ void TestWindow::newGameIsInTheThirdMenu()
     QCOMPARE(items.size(), 1);
     QCOMPARE(items[0]->objectName(), QStringLiteral("Next"));
     QCOMPARE(items[0]->text(), QStringLiteral("NUOVO GIOCO"));
-    services->answers.enqueue(MsgBox::No);
+    services->answers.enqueue(Answer::No);
     items[0]->trigger();
     QCOMPARE(services->prompts(), QStringList{QStringLiteral("INIZIAMO UNA NUOVA GARA  ?")});
     // The credits do nothing.

@@ -85,49 +85,56 @@ void widenForTitle(QMessageBox &box)
 
 } // namespace
 
-int FormsRuntime::messageBox(const QString &prompt, int buttons, const QString &title)
+namespace {
+
+QMessageBox::Icon iconFor(BoxIcon icon)
+{
+    switch (icon) {
+    case BoxIcon::Question:
+        return QMessageBox::Question;
+    case BoxIcon::Warning:
+        return QMessageBox::Warning;
+    case BoxIcon::Critical:
+        return QMessageBox::Critical;
+    case BoxIcon::None:
+        break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+} // namespace
+
+Answer FormsRuntime::messageBox(const MessageBox &request)
 {
     // Once the player has closed the window, no box opens any more: the
     // handler still on its way out finds every question answered No.
     if (ended)
-        return (buttons & 7) == MsgBox::YesNo ? MsgBox::No : MsgBox::Ok;
-    trace(QStringLiteral("box"), title.isNull() ? QString::fromUtf16(applicationTitle) : title, prompt);
+        return request.buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    const QString title = request.title.isNull() ? QString::fromUtf16(applicationTitle) : request.title;
+    trace(QStringLiteral("box"), title, request.prompt);
     const QPointer<QWidget> holder = keyboard.holder();
     QMessageBox box(dialogParent());
-    box.setWindowTitle(title.isNull() ? QString::fromUtf16(applicationTitle) : title);
-    box.setText(prompt);
-    switch (buttons & 0x70) {
-    case MsgBox::Critical:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case MsgBox::Question:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case MsgBox::Exclamation:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    default:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
-    }
+    box.setWindowTitle(title);
+    box.setText(request.prompt);
+    box.setIcon(iconFor(request.icon));
     // The buttons speak Italian whatever the machine's language.
-    if ((buttons & 7) == MsgBox::YesNo) {
-        QPushButton *yes = box.addButton(QStringLiteral("&Sì"), QMessageBox::YesRole);
+    QPushButton *yes = nullptr;
+    if (request.buttons == Buttons::YesNo) {
+        yes = box.addButton(QStringLiteral("&Sì"), QMessageBox::YesRole);
         QPushButton *no = box.addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-        box.setDefaultButton(buttons & MsgBox::DefaultButton2 ? no : yes);
+        box.setDefaultButton(request.defaultButton == DefaultButton::Second ? no : yes);
         box.setEscapeButton(no);
-        widenForTitle(box);
-        box.exec();
-        keyboard.boxClosed(holder);
-        return box.clickedButton() == yes ? MsgBox::Yes : MsgBox::No;
+    } else {
+        QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        box.setDefaultButton(ok);
+        box.setEscapeButton(ok);
     }
-    QPushButton *ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
-    box.setDefaultButton(ok);
-    box.setEscapeButton(ok);
     widenForTitle(box);
     box.exec();
     keyboard.boxClosed(holder);
-    return MsgBox::Ok;
+    if (request.buttons == Buttons::YesNo)
+        return box.clickedButton() == yes ? Answer::Yes : Answer::No;
+    return Answer::Ok;
 }
 
 QString FormsRuntime::inputBox(const QString &prompt)

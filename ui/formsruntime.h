@@ -28,7 +28,7 @@ public:
     // program ends. Returns the exit code.
     int run();
 
-    int messageBox(const QString &prompt, int buttons, const QString &title) override;
+    Answer messageBox(const MessageBox &box) override;
     QString inputBox(const QString &prompt) override;
     void randomize() override;
     double rnd() override;

@@ -3,8 +3,10 @@
 #include "tavolaform.h"
 
 #include "announcer.h"
+#include "ansi.h"
 #include "fonts.h"
 #include "formlabel.h"
+#include "keys.h"
 #include "picturebutton.h"
 
 #include <QAction>
@@ -98,7 +100,7 @@ public:
     {
         QString kept;
         for (qsizetype i = 0; i < input.size(); ++i) {
-            if (Tavola::answerKeyPasses(input.at(i).unicode()) && input.at(i).unicode() != 8)
+            if (Tavola::answerKeyPasses(input.at(i).unicode()) && input.at(i).unicode() != KeyCode::Backspace)
                 kept.append(input.at(i));
             else if (i < position)
                 --position;
@@ -448,10 +450,10 @@ bool TavolaForm::answerKey(QKeyEvent *event)
             cmdNext->click();
             return true;
         }
-        code = 13;
+        code = KeyCode::Enter;
         break;
     case Qt::Key_Backspace:
-        code = 8;
+        code = KeyCode::Backspace;
         break;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
@@ -465,7 +467,7 @@ bool TavolaForm::answerKey(QKeyEvent *event)
     }
     Integer keyAscii = Integer::checked(code);
     tavola.raise(Tavola::Event::AnswerKeyPress, keyAscii);
-    return keyAscii == 0 || keyAscii == 13 || tavola.hasEnded();
+    return keyAscii == KeyCode::Cancelled || keyAscii == KeyCode::Enter || tavola.hasEnded();
 }
 
 bool TavolaForm::eventFilter(QObject *watched, QEvent *event)
