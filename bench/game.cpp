@@ -41,7 +41,7 @@ enum class Mode { Startup, Game, Idle };
 class Script : public QObject
 {
 public:
-    Script(FormsRuntime &runtime, Mode mode, int count) : runtime(runtime), mode(mode), count(count) { }
+    Script(Mode mode, int count) : mode(mode), count(count) { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -118,7 +118,19 @@ private:
         });
     }
 
-    TavolaForm *form() const { return runtime.currentForm(); }
+    // The game's window: the one shown, or the one being loaded.
+    static TavolaForm *form()
+    {
+        TavolaForm *found = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (auto *candidate = qobject_cast<TavolaForm *>(widget)) {
+                if (candidate->isVisible())
+                    return candidate;
+                found = candidate;
+            }
+        }
+        return found;
+    }
 
     void key(QWidget *target, int key, const QString &text)
     {
@@ -167,7 +179,6 @@ private:
         form()->findChild<QPushButton *>(QStringLiteral("cmdExit"))->click();
     }
 
-    FormsRuntime &runtime;
     Mode mode;
     int count;
     bool namePainted = false;
@@ -198,9 +209,9 @@ int main(int argc, char *argv[])
     // As app/main.cpp.
     QApplication application(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-    FormsRuntime runtime(directory, false);
+    FormsRuntime runtime(directory);
 
-    Script script(runtime, mode, count);
+    Script script(mode, count);
     application.installEventFilter(&script);
     const int code = runtime.run();
     dumpSmaps();

@@ -14,7 +14,6 @@
 #include <QPushButton>
 
 #include <chrono>
-#include <cstdio>
 
 namespace {
 
@@ -31,8 +30,8 @@ QIcon programIcon()
 
 } // namespace
 
-FormsRuntime::FormsRuntime(const QString &recordDirectory, bool tracing)
-    : files(KeeperRecordFiles::keeperBesideProgram(), recordDirectory), tracing(tracing)
+FormsRuntime::FormsRuntime(const QString &recordDirectory)
+    : files(KeeperRecordFiles::keeperBesideProgram(), recordDirectory)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationDisplayName(QString());
@@ -55,11 +54,6 @@ int FormsRuntime::run()
     if (ended)
         return 0;
     return QApplication::exec();
-}
-
-TavolaForm *FormsRuntime::currentForm() const
-{
-    return current.data();
 }
 
 QWidget *FormsRuntime::dialogParent() const
@@ -111,7 +105,6 @@ Answer FormsRuntime::messageBox(const MessageBox &request)
     if (ended)
         return request.buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
     const QString title = request.title.isNull() ? QString::fromUtf16(applicationTitle) : request.title;
-    trace(QStringLiteral("box"), title, request.prompt);
     const QPointer<QWidget> holder = keyboard.holder();
     QMessageBox box(dialogParent());
     box.setWindowTitle(title);
@@ -141,7 +134,6 @@ QString FormsRuntime::inputBox(const QString &prompt)
 {
     if (ended)
         return QString();
-    trace(QStringLiteral("input"), QString::fromUtf16(applicationTitle), prompt);
     const QPointer<QWidget> holder = keyboard.holder();
     QInputDialog dialog(dialogParent());
     dialog.setWindowTitle(QString::fromUtf16(applicationTitle));
@@ -174,15 +166,16 @@ QString FormsRuntime::shortDate()
     return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
 }
 
+TavolaForm *FormsRuntime::newForm()
+{
+    return new TavolaForm(*this, files);
+}
+
 void FormsRuntime::showNewTavola()
 {
-    auto *form = new TavolaForm(*this, files);
+    TavolaForm *form = newForm();
     current = form;
     QObject::connect(form, &TavolaForm::closedByPlayer, [this, form] { windowClosed(form); });
-    if (tracing) {
-        QObject::connect(form, &TavolaForm::captionChanged,
-                         [this](const QString &control, const QString &text) { trace(QStringLiteral("caption"), control, text); });
-    }
     form->engine().raise(Tavola::Event::Load);
     if (form->engine().hasEnded())
         return;
@@ -203,14 +196,4 @@ void FormsRuntime::windowClosed(TavolaForm *form)
 {
     if (form == current)
         endProgram();
-}
-
-void FormsRuntime::trace(const QString &what, const QString &name, const QString &text) const
-{
-    if (!tracing)
-        return;
-    QString escaped = text;
-    escaped.replace(u'\\', QLatin1String("\\\\")).replace(u'\r', QLatin1String("\\r")).replace(u'\n', QLatin1String("\\n"));
-    std::fprintf(stdout, "%s %s %s\n", qPrintable(what), qPrintable(name), escaped.toUtf8().constData());
-    std::fflush(stdout);
 }

@@ -19,9 +19,7 @@ class QWidget;
 class FormsRuntime : public TavolaServices
 {
 public:
-    // With tracing on, every caption the engine writes and every box shown
-    // is printed on standard output, for the end-to-end test.
-    explicit FormsRuntime(const QString &recordDirectory, bool tracing = false);
+    explicit FormsRuntime(const QString &recordDirectory);
     ~FormsRuntime() override;
 
     // Loads and shows the first Tavola, then runs the message loop until the
@@ -39,9 +37,9 @@ public:
     // The player closed the window through the window system.
     void windowClosed(TavolaForm *form);
 
-    void trace(const QString &what, const QString &name, const QString &text) const;
-
-    TavolaForm *currentForm() const;
+protected:
+    // Makes each new window, before its Load runs.
+    virtual TavolaForm *newForm();
 
 private:
     QWidget *dialogParent() const;
@@ -52,5 +50,4 @@ private:
     std::mt19937_64 generator;
     QPointer<TavolaForm> current;
     bool ended = false;
-    bool tracing = false;
 };
