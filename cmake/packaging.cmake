@@ -11,14 +11,6 @@
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
-if(NOT DEFINED VORTALMO_RECORD_DIR)
-    set(VORTALMO_RECORD_DIR "/var/games/vortalmo" CACHE PATH
-        "Machine-wide directory of the record files")
-endif()
-if(NOT IS_ABSOLUTE "${VORTALMO_RECORD_DIR}")
-    message(FATAL_ERROR "VORTALMO_RECORD_DIR must be an absolute path")
-endif()
-
 set(_vortalmo_packaging_dir "${CMAKE_CURRENT_LIST_DIR}")
 
 # --- Menu entry and software-centre data -------------------------------------

@@ -8,12 +8,6 @@ Tavola::Tavola(TavolaControls &controls, TavolaServices &services, RecordFiles &
 {
 }
 
-Tavola::State Tavola::state() const
-{
-    return {expectedAnswer, correctCount, wrongCount, base,      exponent,
-            clockHours,     clockMinutes, clockSeconds, ticksLeft, recordDir};
-}
-
 void Tavola::raise(Event event)
 {
     Integer noKey;

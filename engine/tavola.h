@@ -17,7 +17,24 @@
 
 #include <QString>
 
-class Tavola
+// The game state: what the handlers keep between events.
+struct GameState
+{
+    Integer expectedAnswer;
+    Integer correctCount;
+    Integer wrongCount;
+    Integer base;
+    Integer exponent;
+    Integer clockHours;
+    Integer clockMinutes;
+    Single clockSeconds = 0.0f;
+    Integer ticksLeft;
+    QString recordDir;
+};
+
+// The handlers reach the state as their own members; from outside it is
+// read-only.
+class Tavola : private GameState
 {
 public:
     enum class Event {
@@ -50,35 +67,10 @@ public:
     // The key filter: true for the keys the answer box receives as typed.
     static bool answerKeyPasses(int keyAscii);
 
-    // The game state, as the tests and the fuzzers read it.
-    struct State
-    {
-        Integer expectedAnswer;
-        Integer correctCount;
-        Integer wrongCount;
-        Integer base;
-        Integer exponent;
-        Integer clockHours;
-        Integer clockMinutes;
-        Single clockSeconds;
-        Integer ticksLeft;
-        QString recordDir;
-    };
-    State state() const;
+    // The game state, for reading only: the tests and the fuzzers look at it.
+    const GameState &state() const { return *this; }
 
 private:
-    // The game state.
-    Integer expectedAnswer;
-    Integer correctCount;
-    Integer wrongCount;
-    Integer base;
-    Integer exponent;
-    Integer clockHours;
-    Integer clockMinutes;
-    Single clockSeconds = 0.0f;
-    Integer ticksLeft;
-    QString recordDir;
-
     struct ProgramEnded { };
 
     // events

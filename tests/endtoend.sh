@@ -46,6 +46,11 @@ for _ in $(seq 100); do
     sleep 0.1
 done
 
+# "ò" has no key on the server's keyboard. Give it one before typing:
+# otherwise xdotool maps one for a moment while it types, and the game may
+# read the key after the map has changed back, and lose the letter.
+xmodmap -e "keycode 253 = ograve Ograve" || fail "xmodmap could not map ò"
+
 # Waits until the trace holds at least COUNT lines matching PATTERN.
 trace=""
 wait_for() {
