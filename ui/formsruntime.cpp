@@ -69,17 +69,25 @@ QWidget *FormsRuntime::dialogParent() const
 
 namespace {
 
+// The width a box needs for the window manager, or under Wayland the
+// toolkit's own decoration, to show its whole title in bold: the decoration
+// centres the title on the whole bar and cuts it where the three buttons
+// begin, so the room is the title plus the buttons' width on both sides.
+int titleRoom(const QWidget &box)
+{
+    QFont bold = box.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 200;
+}
+
 // A short prompt makes a narrow box, and the window manager would cut its
 // title ("Uscire dal programma"): keep the box as wide as its title. Called
 // last, as the box lays itself out again when its buttons change.
 void widenForTitle(QMessageBox &box)
 {
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
-        QFont bold = box.font();
-        bold.setBold(true);
-        const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 140;
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+        grid->addItem(new QSpacerItem(titleRoom(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, grid->columnCount());
     }
 }
 
@@ -138,6 +146,11 @@ QString FormsRuntime::inputBox(const QString &prompt)
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Annulla"));
     dialog.setInputMode(QInputDialog::TextInput);
+    // The name prompt is narrow too: "Vortalmo" came out as "Vortalmc" in a
+    // Wayland compositor's title bar. The dialog's layout sets its minimum
+    // size itself, so the room goes into the layout.
+    if (QLayout *layout = dialog.layout())
+        layout->addItem(new QSpacerItem(titleRoom(dialog), 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
     if (dialog.exec() != QDialog::Accepted)
         return QString();
     return dialog.textValue();
