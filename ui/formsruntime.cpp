@@ -13,19 +13,26 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
 namespace {
 
-// The program's icon in every size it is drawn in, so the window system
-// never scales one: 16 and 22 px have their own drawing. Each size is read
-// only when something asks for it.
+// The program's icon in the sizes it is drawn in, so the window system never
+// scales one: 16 and 22 px have their own drawing. The window system receives
+// every size the icon holds with each window; past 64 px (a 32 px icon at
+// twice the size) only a screen scaled that much gets them, as they cost
+// almost a megabyte at the start and panels and switchers take their large
+// icons from the icon theme through the menu entry.
 QIcon programIcon()
 {
+    const qreal largest = 64 * std::max(qreal(1), qApp->devicePixelRatio());
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/assets/icons/vortalmo-%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        if (size <= largest)
+            icon.addFile(QStringLiteral(":/assets/icons/vortalmo-%1.png").arg(size), QSize(size, size));
+    }
     return icon;
 }
 
