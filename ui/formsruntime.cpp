@@ -9,7 +9,6 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QInputDialog>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -44,10 +43,6 @@ FormsRuntime::FormsRuntime(const QString &recordDirectory, bool tracing)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationDisplayName(QString());
     QApplication::setWindowIcon(programIcon());
-    // What the toolkit draws itself (the answer box's menu, the standard
-    // buttons) speaks Italian too, whatever the desktop's language.
-    if (toolkitItalian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&toolkitItalian);
     randomize();
 }
 

@@ -6,9 +6,9 @@
 
 #include "recordfiles.h"
 #include "tavola.h"
+#include "toolkititalian.h"
 
 #include <QPointer>
-#include <QTranslator>
 
 #include <random>
 
@@ -45,7 +45,7 @@ public:
 private:
     QWidget *dialogParent() const;
 
-    QTranslator toolkitItalian;
+    ToolkitItalian toolkitItalian;
     PosixRecordFiles files;
     std::mt19937_64 generator;
     QPointer<TavolaForm> current;
