@@ -9,22 +9,28 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QInputDialog>
-#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
 
-// The program's icon in every size it is drawn in, so the window system
-// never scales one: 16 and 22 px have their own drawing. Each size is read
-// only when something asks for it.
+// The program's icon in the sizes it is drawn in, so the window system never
+// scales one: 16 and 22 px have their own drawing. The window system receives
+// every size the icon holds with each window; past 64 px (a 32 px icon at
+// twice the size) only a screen scaled that much gets them, as they cost
+// almost a megabyte at the start and panels and switchers take their large
+// icons from the icon theme through the menu entry.
 QIcon programIcon()
 {
+    const qreal largest = 64 * std::max(qreal(1), qApp->devicePixelRatio());
     QIcon icon;
-    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/assets/icons/vortalmo-%1.png").arg(size), QSize(size, size));
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        if (size <= largest)
+            icon.addFile(QStringLiteral(":/assets/icons/vortalmo-%1.png").arg(size), QSize(size, size));
+    }
     return icon;
 }
 
@@ -36,10 +42,6 @@ FormsRuntime::FormsRuntime(const QString &recordDirectory)
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationDisplayName(QString());
     QApplication::setWindowIcon(programIcon());
-    // What the toolkit draws itself (the answer box's menu, the standard
-    // buttons) speaks Italian too, whatever the desktop's language.
-    if (toolkitItalian.load(QStringLiteral("qtbase_it"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(&toolkitItalian);
     randomize();
 }
 
@@ -63,17 +65,25 @@ QWidget *FormsRuntime::dialogParent() const
 
 namespace {
 
+// The width a box needs for the window manager, or under Wayland the
+// toolkit's own decoration, to show its whole title in bold: the decoration
+// centres the title on the whole bar and cuts it where the three buttons
+// begin, so the room is the title plus the buttons' width on both sides.
+int titleRoom(const QWidget &box)
+{
+    QFont bold = box.font();
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 200;
+}
+
 // A short prompt makes a narrow box, and the window manager would cut its
 // title ("Uscire dal programma"): keep the box as wide as its title. Called
 // last, as the box lays itself out again when its buttons change.
 void widenForTitle(QMessageBox &box)
 {
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
-        QFont bold = box.font();
-        bold.setBold(true);
-        const int width = QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 140;
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                      grid->columnCount());
+        grid->addItem(new QSpacerItem(titleRoom(box), 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(),
+                      0, 1, grid->columnCount());
     }
 }
 
@@ -141,6 +151,11 @@ QString FormsRuntime::inputBox(const QString &prompt)
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Annulla"));
     dialog.setInputMode(QInputDialog::TextInput);
+    // The name prompt is narrow too: "Vortalmo" came out as "Vortalmc" in a
+    // Wayland compositor's title bar. The dialog's layout sets its minimum
+    // size itself, so the room goes into the layout.
+    if (QLayout *layout = dialog.layout())
+        layout->addItem(new QSpacerItem(titleRoom(dialog), 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
     const bool accepted = dialog.exec() == QDialog::Accepted;
     keyboard.boxClosed(holder);
     return accepted ? dialog.textValue() : QString();

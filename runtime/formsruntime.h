@@ -7,9 +7,9 @@
 #include "keeperrecordfiles.h"
 #include "keyboardkeeper.h"
 #include "tavola.h"
+#include "toolkititalian.h"
 
 #include <QPointer>
-#include <QTranslator>
 
 #include <random>
 
@@ -44,7 +44,7 @@ protected:
 private:
     QWidget *dialogParent() const;
 
-    QTranslator toolkitItalian;
+    ToolkitItalian toolkitItalian;
     KeeperRecordFiles files;
     KeyboardKeeper keyboard;
     std::mt19937_64 generator;

@@ -22,62 +22,23 @@ fail() {
     exit 1
 }
 
-display=":$((100 + $$ % 400))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/desktop.sh"
 app=""
 cleanup() {
     [[ -n $app ]] && kill "$app" 2>/dev/null || true
-    [[ -n ${wm:-} ]] && kill "$wm" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    stop_desktop
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-unset QT_QPA_PLATFORM
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-# A window manager, as on a pupil's desktop: it activates the windows, and
-# only an active window takes its access keys.
-command -v openbox >/dev/null || fail "openbox is missing (scripts/setup installs it)"
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
+start_desktop 1024x768
 
 # "ò" has no key on the server's keyboard. Give it one before typing:
 # otherwise xdotool maps one for a moment while it types, and the game may
 # read the key after the map has changed back, and lose the letter.
 xmodmap -e "keycode 253 = ograve Ograve" || fail "xmodmap could not map ò"
 
-# Waits until the trace holds at least COUNT lines matching PATTERN.
 trace=""
-wait_for() {
-    local pattern=$1 count=${2:-1}
-    for _ in $(seq 200); do
-        (($(grep -c -- "$pattern" "$trace" || true) >= count)) && return 0
-        sleep 0.1
-    done
-    fail "no '$pattern' (x$count) on screen"
-}
-# Waits until a window titled TITLE, other than the window BEFORE, has the
-# keyboard; prints its id.
-wait_active() {
-    local title=$1 before=${2:-none} id
-    for _ in $(seq 200); do
-        id=$(xdotool getactivewindow 2>/dev/null || true)
-        if [[ -n $id && $id != "$before" && $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.05
-    done
-    fail "'$title' never took the keyboard"
-}
-last_caption() {
-    grep "^caption $1 " "$trace" | tail -n 1 | cut -d' ' -f3-
-}
 
 start() {
     trace="$work/trace$1"

@@ -26,48 +26,18 @@ fail() {
     exit 1
 }
 
-display=":$((500 + $$ % 400))"
-Xvfb "$display" -screen 0 1920x1440x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/desktop.sh"
 app=""
 cleanup() {
     [[ -n $app ]] && kill "$app" 2>/dev/null || true
-    [[ -n ${wm:-} ]] && kill "$wm" 2>/dev/null || true
-    kill "$xvfb" 2>/dev/null || true
+    stop_desktop
     rm -rf "$work"
 }
 trap cleanup EXIT
-export DISPLAY=$display
-unset QT_QPA_PLATFORM QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-command -v openbox >/dev/null || fail "openbox is missing (scripts/setup installs it)"
-openbox >/dev/null 2>&1 &
-wm=$!
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
-
+start_desktop 1920x1440
+unset QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING
 trace="$work/trace"
-wait_for() {
-    for _ in $(seq 200); do
-        grep -q -- "$1" "$trace" && return 0
-        sleep 0.1
-    done
-    fail "no '$1' on screen"
-}
-wait_active() {   # wait_active TITLE [NOT_THIS_ID]: prints the window's id
-    local id
-    for _ in $(seq 200); do
-        id=$(xdotool getactivewindow 2>/dev/null || true)
-        if [[ -n $id && $id != "${2:-none}" && $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.05
-    done
-    fail "'$1' never took the keyboard"
-}
 
 QT_SCALE_FACTOR=$scale "$program" >"$trace" 2>"$work/stderr" &
 app=$!
