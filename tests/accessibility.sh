@@ -149,6 +149,11 @@ wait_question() {
     said=$(speech | grep -F "Quanto fa " | tail -n 1)
     [[ $said == *"$(spoken_question)"* ]] || fail "Orca said '$said' for '$(spoken_question)'"
 }
+# Types TEXT where the keyboard is, and waits until it is there.
+type_in() {
+    xdotool type --delay 60 -- "$1"
+    wait_atspi typed "^$(quoted "$1")\$"
+}
 boxes() {
     grep -c "^box " "$trace" || true
 }
@@ -167,7 +172,7 @@ quoted() {
 wait_for "^input Vortalmo Come ti chiami"
 prompt=$(wait_active Vortalmo)
 wait_said "Come ti chiami"
-xdotool type --delay 60 "Anna"
+type_in "Anna"
 xdotool key Return
 wait_for "^box Vortalmo  Anna vediamo se sei un vero campione  \$"
 welcome=$(wait_active Vortalmo "$prompt")
@@ -214,7 +219,7 @@ for answer in 1 2 3 4; do
         typed=$value
         right=$((right + 1))
     fi
-    xdotool type --delay 60 -- "$typed"
+    type_in "$typed"
     xdotool key Return
     wait_for "^caption lblScore2 $answer\$"
     message=$(last_caption lblMessage)
@@ -254,9 +259,9 @@ for round in 1 2 3 4 5; do
     wait_question
     (($(boxes) == before + 1)) || fail "a box too many after Alt+N"
 done
-xdotool type --delay 60 "7"
-sleep 0.5
+type_in "7"
 xdotool key BackSpace
+wait_atspi typed "^\$"
 
 # Exit with Yes: the record is stored, and said.
 xdotool key alt+x
