@@ -338,6 +338,12 @@ private:
         FUZZ_CHECK(t.state().expectedAnswer.toInt() == powerOf(base, exponent),
                    where + "expected answer " + std::to_string(t.state().expectedAnswer.toInt()) + " for " + std::to_string(base) + " ^ "
                            + std::to_string(exponent));
+        // A screen reader asks the question shown.
+        const QString spoken = QStringLiteral("Quanto fa %1%2 elevato alla %3?")
+                                       .arg(base < 0 ? QStringLiteral("meno ") : QString())
+                                       .arg(base < 0 ? -base : base)
+                                       .arg(exponent);
+        FUZZ_CHECK(c.answerName == spoken, where + "the answer box is named " + shown(c.answerName));
 
         const int ticks = t.state().ticksLeft.toInt();
         FUZZ_CHECK(ticks >= 0 && ticks <= 900, where + "ticksLeft " + std::to_string(ticks));
@@ -352,15 +358,17 @@ private:
         const qsizetype boxes = services.boxes.size();
         const auto captions = window->controls.captions;
         const int draws = services.draws;
+        const qsizetype said = window->controls.announcements.size();
         for (Tavola::Event event : {Tavola::Event::Tick, Tavola::Event::NextClick, Tavola::Event::Activate,
                                     Tavola::Event::ExitClick, Tavola::Event::NewGameClick, Tavola::Event::Load,
-                                    Tavola::Event::Resize}) {
+                                    Tavola::Event::Resize, Tavola::Event::TimeKeyPress}) {
             services.answers.enqueue(Answer::Yes);
             window->tavola.raise(event);
         }
-        Integer enter = 13;
+        Integer enter = KeyCode::Enter;
         window->tavola.raise(Tavola::Event::AnswerKeyPress, enter);
-        FUZZ_CHECK(services.boxes.size() == boxes && window->controls.captions == captions && services.draws == draws,
+        FUZZ_CHECK(services.boxes.size() == boxes && window->controls.captions == captions && services.draws == draws
+                           && window->controls.announcements.size() == said,
                    story + "an event ran after the program ended");
     }
 

@@ -96,16 +96,18 @@ app=$!
 pids+=($app)
 
 wait_for() {
-    local pattern=$1 count=${2:-1}
-    for _ in $(seq 200); do
+    local pattern=$1 count=${2:-1} deadline=$((SECONDS + 30))
+    while ((SECONDS < deadline)); do
         (($(grep -c -- "$pattern" "$trace" || true) >= count)) && return 0
         sleep 0.1
     done
     fail "no '$pattern' (x$count) on screen"
 }
+# Generous: Orca looks at every key and every window first, and the machine
+# may be busy building.
 wait_active() {
-    local title=$1 before=${2:-none} id
-    for _ in $(seq 200); do
+    local title=$1 before=${2:-none} id deadline=$((SECONDS + 30))
+    while ((SECONDS < deadline)); do
         id=$(xdotool getactivewindow 2>/dev/null || true)
         if [[ -n $id && $id != "$before" && $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
             echo "$id"
@@ -121,8 +123,8 @@ last_caption() {
 # Waits until atspi.py WHAT prints a line matching the extended regular
 # expression PATTERN, and stays so for a moment.
 wait_atspi() {
-    local what=$1 pattern=$2 found=""
-    for _ in $(seq 40); do
+    local what=$1 pattern=$2 found="" deadline=$((SECONDS + 30))
+    while ((SECONDS < deadline)); do
         found=$("$python" "$here/atspi.py" "$what" || true)
         if grep -qE -- "$pattern" <<<"$found"; then
             sleep 0.3
@@ -136,8 +138,8 @@ wait_atspi() {
 # Waits until Orca has said TEXT at least COUNT times, as a pupil listens
 # before pressing the next key.
 wait_said() {
-    local text=$1 count=${2:-1}
-    for _ in $(seq 200); do
+    local text=$1 count=${2:-1} deadline=$((SECONDS + 30))
+    while ((SECONDS < deadline)); do
         (($(speech | grep -cF -- "$text" || true) >= count)) && return 0
         sleep 0.1
     done
@@ -150,6 +152,11 @@ wait_question() {
     local said
     said=$(speech | grep -F "Quanto fa " | tail -n 1)
     [[ $said == *"$(spoken_question)"* ]] || fail "Orca said '$said' for '$(spoken_question)'"
+}
+# Types TEXT where the keyboard is, and waits until it is there.
+type_in() {
+    xdotool type --delay 60 -- "$1"
+    wait_atspi typed "^$(quoted "$1")\$"
 }
 boxes() {
     grep -c "^box " "$trace" || true
@@ -169,7 +176,7 @@ quoted() {
 wait_for "^input Vortalmo Come ti chiami"
 prompt=$(wait_active Vortalmo)
 wait_said "Come ti chiami"
-xdotool type --delay 60 "Anna"
+type_in "Anna"
 xdotool key Return
 wait_for "^box Vortalmo  Anna vediamo se sei un vero campione  \$"
 welcome=$(wait_active Vortalmo "$prompt")
@@ -216,7 +223,7 @@ for answer in 1 2 3 4; do
         typed=$value
         right=$((right + 1))
     fi
-    xdotool type --delay 60 -- "$typed"
+    type_in "$typed"
     xdotool key Return
     wait_for "^caption lblScore2 $answer\$"
     message=$(last_caption lblMessage)
@@ -256,9 +263,28 @@ for round in 1 2 3 4 5; do
     wait_question
     (($(boxes) == before + 1)) || fail "a box too many after Alt+N"
 done
-xdotool type --delay 60 "7"
-sleep 0.5
+type_in "7"
 xdotool key BackSpace
+wait_atspi typed "^\$"
+# Alt pressed and released on its own still opens the menu bar; Escape
+# leaves it for the answer box. Pressed after a pause, as a pupil would:
+# keys typed just before may still be on their way to the window through
+# the screen reader, and one of them arriving between the press and the
+# release of Alt cancels it, with or without the game's help. Hence a
+# second try.
+menu=""
+for _ in 1 2; do
+    sleep 2
+    xdotool key alt
+    for _ in $(seq 10); do
+        menu=$("$python" "$here/atspi.py" focused || true)
+        [[ $menu == menu* ]] && break 2
+        sleep 0.3
+    done
+done
+[[ $menu == menu* ]] || fail "Alt on its own did not open the menu bar: '$menu'"
+xdotool key Escape
+wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
 
 # Exit with Yes: the record is stored, and said.
 xdotool key alt+x

@@ -6,6 +6,7 @@
 #   atspi.py focused        the object that has the keyboard
 #   atspi.py labels         every object on the window's surface
 #   atspi.py notification   the notification, if it is showing
+#   atspi.py typed          the text in the object that has the keyboard
 import sys
 
 import pyatspi
@@ -38,6 +39,9 @@ def main():
         state = node.getState()
         if what == 'focused' and state.contains(pyatspi.STATE_FOCUSED):
             print(line(node))
+        elif what == 'typed' and state.contains(pyatspi.STATE_FOCUSED):
+            text = node.queryText()
+            print(text.getText(0, text.characterCount))
         elif what == 'notification' and node.getRole() == pyatspi.ROLE_NOTIFICATION \
                 and state.contains(pyatspi.STATE_SHOWING):
             print(line(node))
