@@ -120,11 +120,15 @@ for size in 16 22 24 32 48 64 128 256; do
         || fail "icon ${size}x${size}: $(file -b "$icon")"
 done
 
-# The software-centre data validates and launches the menu entry above.
+# The software-centre data validates, and so does the installed tree it
+# lives in: the menu entry it launches is there.
 metainfo="$out/data/usr/share/metainfo/it.vortalmo.Vortalmo.metainfo.xml"
 if [ -f "$metainfo" ]; then
     if ! appstreamcli validate --no-net "$metainfo" >"$out/appstream.log" 2>&1; then
         fail "appstreamcli validate: $(cat "$out/appstream.log")"
+    fi
+    if ! appstreamcli validate-tree --no-net "$out/data" >"$out/appstream-tree.log" 2>&1; then
+        fail "appstreamcli validate-tree: $(cat "$out/appstream-tree.log")"
     fi
     grep -q '<launchable type="desktop-id">vortalmo.desktop</launchable>' "$metainfo" \
         || fail "metainfo does not launch vortalmo.desktop"
