@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-// The floor: the least a Qt Widgets program costs. One 817x617 window with a
-// label, shown; when it has been painted the program reports and quits.
+// The floor: the least a Qt Widgets program costs.
 //
-//   bench_floor startup   prints "painted_ns <CLOCK_REALTIME ns>"
-//   bench_floor memory    prints "vmhwm_kib <peak resident KiB>"
+//   bench_floor startup   the smallest program: a window with one label;
+//                         prints "mapped_ns <CLOCK_REALTIME ns>" when it is
+//                         mapped, and quits
+//   bench_floor memory    a window as large as the game's with a label;
+//                         prints "vmhwm_kib <peak resident KiB>" once painted
 #include "benchclock.h"
+#include "firstmap.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -21,7 +24,7 @@ namespace {
 class FirstPaint : public QObject
 {
 public:
-    FirstPaint(QWidget *window, bool memory) : window(window), memory(memory) { }
+    explicit FirstPaint(QWidget *window) : window(window) { }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -41,16 +44,12 @@ private:
     void report()
     {
         dumpSmaps();
-        if (memory)
-            std::printf("vmhwm_kib %ld\n", statusKiB("VmHWM"));
-        else
-            std::printf("painted_ns %lld\n", realtimeNs());
+        std::printf("vmhwm_kib %ld\n", statusKiB("VmHWM"));
         std::fflush(stdout);
         std::_Exit(0);
     }
 
     QWidget *window;
-    bool memory;
     bool seen = false;
 };
 
@@ -60,12 +59,19 @@ int main(int argc, char *argv[])
 {
     const bool memory = argc > 1 && std::strcmp(argv[1], "memory") == 0;
     QApplication application(argc, argv);
+    if (!memory) {
+        FirstMap watcher;
+        application.installEventFilter(&watcher);
+        QLabel label(QStringLiteral("Come ti chiami"));
+        label.show();
+        return application.exec();
+    }
     QWidget window;
     window.setWindowTitle(QStringLiteral("Floor"));
     window.resize(817, 617);
     QLabel label(QStringLiteral("Come ti chiami"), &window);
     label.move(16, 16);
-    FirstPaint watcher(&window, memory);
+    FirstPaint watcher(&window);
     application.installEventFilter(&watcher);
     window.show();
     return application.exec();

@@ -17,6 +17,7 @@
 //
 // DIR is the record directory; the bench gives a fresh temporary one.
 #include "benchclock.h"
+#include "firstmap.h"
 #include "formlabel.h"
 #include "formsruntime.h"
 #include "tavolaform.h"
@@ -76,11 +77,6 @@ private:
 
     void namePrompted(QInputDialog *prompt)
     {
-        if (mode == Mode::Startup) {
-            std::printf("painted_ns %lld\n", realtimeNs());
-            std::fflush(stdout);
-            std::_Exit(0);
-        }
         prompt->setTextValue(QStringLiteral("Banco"));
         nameAccepted = true;
         nameAcceptedAt = monotonicNs();
@@ -153,7 +149,7 @@ private:
         }
         auto *box = form()->findChild<QLineEdit *>(QStringLiteral("txtAnswer"));
         // Mostly right answers, so that the game ends with a record to store.
-        const int expected = form()->engine().expectedAnswer.toInt() + (answered % 4 == 3 ? 1 : 0);
+        const int expected = form()->engine().state().expectedAnswer.toInt() + (answered % 4 == 3 ? 1 : 0);
         for (QChar c : QString::number(expected))
             key(box, c == u'-' ? Qt::Key_Minus : Qt::Key_0 + (c.unicode() - u'0'), QString(c));
         waitingForCounters = true;
@@ -212,7 +208,8 @@ int main(int argc, char *argv[])
     FormsRuntime runtime(directory);
 
     Script script(mode, count);
-    application.installEventFilter(&script);
+    FirstMap startup;
+    application.installEventFilter(mode == Mode::Startup ? static_cast<QObject *>(&startup) : &script);
     const int code = runtime.run();
     dumpSmaps();
     std::printf("vmhwm_kib %ld\nvmrss_kib %ld\n", statusKiB("VmHWM"), statusKiB("VmRSS"));

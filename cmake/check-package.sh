@@ -2,11 +2,11 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 # Makes the Debian package from a configured build tree and checks what is in
-# it: the program, its menu entry, its software-centre data, its icons, its
-# manual pages and documentation and the shared record directory open to
-# every user; then runs lintian, desktop-file-validate, appstreamcli validate
-# and man on what it holds. Exits non-zero when anything is missing or any of
-# them complains.
+# it: the program, the record keeper, its menu entry, its software-centre
+# data, its icons, its manual pages and documentation, and a postinst that
+# closes the record directory to all but the group games; then runs lintian,
+# desktop-file-validate, appstreamcli validate and man on what it holds.
+# Exits non-zero when anything is missing or any of them complains.
 #
 #   cmake/check-package.sh BUILD_DIR
 set -euo pipefail

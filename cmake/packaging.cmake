@@ -60,10 +60,15 @@ install(FILES "${_vortalmo_packaging_dir}/../doc/copyright"
 # Debian's own tools drop: the compiler's version notes (.comment, .note).
 # Runs after the program's own install rule, which is declared earlier.
 
+# The record keeper, installed here so that the same step strips it; its
+# owner and mode are set below.
+install(TARGETS vortalmo-keeper RUNTIME DESTINATION "${VORTALMO_KEEPER_SUBDIR}")
+
 find_program(VORTALMO_OBJCOPY NAMES "${CMAKE_OBJCOPY}" objcopy)
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
-        foreach(_program \"\${CMAKE_INSTALL_PREFIX}/${VORTALMO_INSTALL_GAMESDIR}/vortalmo\")
+        foreach(_program \"\${CMAKE_INSTALL_PREFIX}/${VORTALMO_INSTALL_GAMESDIR}/vortalmo\"
+                         \"\${CMAKE_INSTALL_PREFIX}/${VORTALMO_KEEPER_SUBDIR}/vortalmo-keeper\")
             execute_process(COMMAND \"${VORTALMO_OBJCOPY}\" --remove-section=.comment --remove-section=.note
                                     \"\$ENV{DESTDIR}\${_program}\" RESULT_VARIABLE _status)
             if(NOT _status EQUAL 0)
@@ -92,8 +97,6 @@ install(CODE "
 # through vortalmo-permissions.sh. Both respect a dpkg-statoverride the
 # administrator has set, and an upgrade from the old layout (a directory
 # open to everybody, files owned by the pupils) keeps the record.
-
-install(TARGETS vortalmo-keeper RUNTIME DESTINATION "${VORTALMO_KEEPER_SUBDIR}")
 
 # The same steps for `cmake --install` (paths as arguments) and for the
 # package's postinst (paths fixed).

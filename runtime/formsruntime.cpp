@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -140,6 +141,36 @@ Answer FormsRuntime::messageBox(const MessageBox &request)
     return Answer::Ok;
 }
 
+namespace {
+
+// Once the box has been painted, and the player is reading it, the game's
+// window builds its controls: the box came up sooner without them, and they
+// are ready when the player answers.
+class PrepareWhileShown : public QObject
+{
+public:
+    explicit PrepareWhileShown(TavolaForm *form) : form(form) { }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !posted) {
+            posted = true;
+            QTimer::singleShot(0, form, [form = form] {
+                if (form)
+                    form->prepare();
+            });
+        }
+        return false;
+    }
+
+private:
+    QPointer<TavolaForm> form;
+    bool posted = false;
+};
+
+} // namespace
+
 QString FormsRuntime::inputBox(const QString &prompt)
 {
     if (ended)
@@ -156,7 +187,10 @@ QString FormsRuntime::inputBox(const QString &prompt)
     // size itself, so the room goes into the layout.
     if (QLayout *layout = dialog.layout())
         layout->addItem(new QSpacerItem(titleRoom(dialog), 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
+    PrepareWhileShown preparer(current);
+    dialog.installEventFilter(&preparer);
     const bool accepted = dialog.exec() == QDialog::Accepted;
+    dialog.removeEventFilter(&preparer);
     keyboard.boxClosed(holder);
     return accepted ? dialog.textValue() : QString();
 }

@@ -207,6 +207,21 @@ TavolaForm::TavolaForm(TavolaServices &services, RecordFiles &files)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
 
+    Timer1.setInterval(1000);
+    Timer1.start(); // enabled when created; the start of a game switches it off first
+    connect(&Timer1, &QTimer::timeout, this, [this] { tavola.raise(Tavola::Event::Tick); });
+}
+
+TavolaForm::~TavolaForm() = default;
+
+// The controls cost fonts, pictures and pointers. A game opens with the name
+// prompt, which needs none of them: they are built while the prompt is on
+// screen, or at the latest when the engine first reaches for a control.
+void TavolaForm::prepare()
+{
+    if (controlsBuilt)
+        return;
+    controlsBuilt = true;
     auto *surface = new Backdrop(this);
     surface->setObjectName(QStringLiteral("surface"));
     surface->setFixedSize(clientSize);
@@ -215,18 +230,22 @@ TavolaForm::TavolaForm(TavolaServices &services, RecordFiles &files)
     surface->setCursor(hand);
     setCentralWidget(surface);
 
-    buildControls(surface, hand);
+    buildLabels(surface, hand);
+    buildButtons(surface);
+    buildAnswerBox(surface);
+    arrangeControls(surface);
     buildMenus();
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-
-    Timer1.setInterval(1000);
-    Timer1.start(); // enabled when created; the start of a game switches it off first
-    connect(&Timer1, &QTimer::timeout, this, [this] { tavola.raise(Tavola::Event::Tick); });
 }
 
-TavolaForm::~TavolaForm() = default;
+TavolaForm &TavolaForm::prepared() const
+{
+    auto *self = const_cast<TavolaForm *>(this);
+    self->prepare();
+    return *self;
+}
 
-void TavolaForm::buildControls(QWidget *surface, const QCursor &hand)
+void TavolaForm::buildLabels(QWidget *surface, const QCursor &hand)
 {
     for (const LabelRow &row : labelRows) {
         FormLabel::Look look{row.text, row.background, row.framed, row.alignment, row.sizedToText};
@@ -260,7 +279,10 @@ void TavolaForm::buildControls(QWidget *surface, const QCursor &hand)
     stack.insert(stack.size() - 5, Image1);
     for (auto it = stack.rbegin(); it != stack.rend(); ++it)
         (*it)->raise();
+}
 
+void TavolaForm::buildButtons(QWidget *surface)
+{
     const QFont buttonFont = windowsFont(QStringLiteral("MS Sans Serif"), 8.25, true);
     Command1 = new QPushButton(QStringLiteral("Command1"), surface);
     Command1->setObjectName(QStringLiteral("Command1"));
@@ -286,7 +308,10 @@ void TavolaForm::buildControls(QWidget *surface, const QCursor &hand)
     cmdNext->setEnabled(false);
     cmdNext->setCursor(iconPointer());
     connect(cmdNext, &QPushButton::clicked, this, [this] { tavola.raise(Tavola::Event::NextClick); });
+}
 
+void TavolaForm::buildAnswerBox(QWidget *surface)
+{
     txtAnswer = new QLineEdit(surface);
     txtAnswer->setObjectName(QStringLiteral("txtAnswer"));
     txtAnswer->setGeometry(528, 40, 161, 80);
@@ -299,7 +324,11 @@ void TavolaForm::buildControls(QWidget *surface, const QCursor &hand)
     box.setColor(QPalette::Base, cyan);
     box.setColor(QPalette::Text, systemText);
     txtAnswer->setPalette(box);
+}
 
+// Tool tips, keys, stacking and tab order of the text box and the buttons.
+void TavolaForm::arrangeControls(QWidget *surface)
+{
     for (QWidget *control : std::initializer_list<QWidget *>{cmdExit, cmdNext, txtAnswer, Command1}) {
         control->setToolTip(tooltips.value(control->objectName()));
         control->installEventFilter(this);
@@ -343,6 +372,7 @@ void TavolaForm::buildMenus()
 
 void TavolaForm::showCentered()
 {
+    prepare();
     adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame = frameGeometry();
@@ -358,11 +388,12 @@ void TavolaForm::showCentered()
 
 QString TavolaForm::caption(LabelName label) const
 {
-    return labels.value(label)->caption();
+    return prepared().labels.value(label)->caption();
 }
 
 void TavolaForm::setCaption(LabelName label, const QString &text)
 {
+    prepare();
     FormLabel *control = labels.value(label);
     control->setCaption(text);
     emit captionChanged(control->objectName(), text);
@@ -370,41 +401,48 @@ void TavolaForm::setCaption(LabelName label, const QString &text)
 
 QString TavolaForm::answerText() const
 {
-    return txtAnswer->text();
+    return prepared().txtAnswer->text();
 }
 
 void TavolaForm::setAnswerText(const QString &text)
 {
+    prepare();
     txtAnswer->setText(text);
 }
 
 void TavolaForm::focusAnswer()
 {
+    prepare();
     txtAnswer->setFocus(Qt::OtherFocusReason);
 }
 
 void TavolaForm::setNextEnabled(bool enabled)
 {
+    prepare();
     cmdNext->setEnabled(enabled);
 }
 
 void TavolaForm::focusNext()
 {
+    prepare();
     cmdNext->setFocus(Qt::OtherFocusReason);
 }
 
 void TavolaForm::setAnswerName(const QString &name)
 {
+    prepare();
     txtAnswer->setAccessibleName(name);
 }
 
 void TavolaForm::setNextDescription(const QString &description)
 {
+    prepare();
     cmdNext->setAccessibleDescription(description);
 }
 
 void TavolaForm::announce(const QString &text)
 {
+    prepare();
     announcer->say(text);
 }
 

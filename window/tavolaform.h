@@ -30,6 +30,11 @@ public:
     // Shows the window centred on the screen; then Resize and Activate run.
     void showCentered();
 
+    // Builds the controls now, if they are not built yet. The window builds
+    // them itself when first asked for one; building them earlier, while
+    // the player reads the name prompt, makes the first question come sooner.
+    void prepare();
+
     // TavolaControls
     QString caption(LabelName label) const override;
     void setCaption(LabelName label, const QString &text) override;
@@ -59,7 +64,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void buildControls(QWidget *surface, const QCursor &hand);
+    TavolaForm &prepared() const;
+    void buildLabels(QWidget *surface, const QCursor &hand);
+    void buildButtons(QWidget *surface);
+    void buildAnswerBox(QWidget *surface);
+    void arrangeControls(QWidget *surface);
     void buildMenus();
     bool answerKey(QKeyEvent *event);
 
@@ -72,4 +81,5 @@ private:
     Announcer *announcer = nullptr;
     QTimer Timer1;
     bool unloaded = false;
+    bool controlsBuilt = false;
 };
