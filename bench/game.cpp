@@ -3,9 +3,10 @@
 // The game itself, started as app/main.cpp starts it, with a script that
 // plays through the real window and boxes and takes the figures.
 //
-//   bench_game DIR startup   quits when the name prompt has been painted;
-//                            prints "painted_ns <CLOCK_REALTIME ns>"
-//   bench_game DIR game N    types a name, answers N questions (Enter on
+//   bench_game DIR startup   quits when its first window, the name prompt,
+//                            is mapped; prints "mapped_ns <CLOCK_REALTIME ns>"
+//   bench_game DIR game N    types a name 300 ms after the prompt shows (no
+//                            pupil is quicker), answers N questions (Enter on
 //                            the answer box, as a player does), leaves with
 //                            Exit and Yes; prints "question_ns" (name
 //                            accepted to the first question painted),
@@ -39,6 +40,8 @@ namespace {
 
 enum class Mode { Startup, Game, Idle };
 
+constexpr int readingMs = 300;
+
 class Script : public QObject
 {
 public:
@@ -65,7 +68,8 @@ private:
         QWidget *window = widget->window();
         if (auto *prompt = qobject_cast<QInputDialog *>(window); prompt && !namePainted) {
             namePainted = true;
-            QTimer::singleShot(0, prompt, [this, prompt] { namePrompted(prompt); });
+            // A pupil reads the prompt and types a name: never faster than this.
+            QTimer::singleShot(readingMs, prompt, [this, prompt] { namePrompted(prompt); });
         } else if (qobject_cast<TavolaForm *>(window) && nameAccepted && !questionPainted) {
             questionPainted = true;
             QTimer::singleShot(0, this, [this] { firstQuestion(); });

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
+#include <utility>
 
 namespace {
 
@@ -42,7 +44,6 @@ FormsRuntime::FormsRuntime(const QString &recordDirectory)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationDisplayName(QString());
-    QApplication::setWindowIcon(programIcon());
     randomize();
 }
 
@@ -59,6 +60,16 @@ int FormsRuntime::run()
     return QApplication::exec();
 }
 
+// The icon's pictures are read when a window first needs them; the name
+// prompt is mapped before that, and takes the icon a moment later.
+void FormsRuntime::showProgramIcon()
+{
+    if (iconShown)
+        return;
+    iconShown = true;
+    QApplication::setWindowIcon(programIcon());
+}
+
 QWidget *FormsRuntime::dialogParent() const
 {
     return current && current->isVisible() ? current.data() : nullptr;
@@ -70,11 +81,12 @@ namespace {
 // toolkit's own decoration, to show its whole title in bold: the decoration
 // centres the title on the whole bar and cuts it where the three buttons
 // begin, so the room is the title plus the buttons' width on both sides.
+// The title is measured in the box's own font, with room for bold glyphs,
+// which are at most a sixth wider: loading a bold face only to measure
+// would delay the name prompt.
 int titleRoom(const QWidget &box)
 {
-    QFont bold = box.font();
-    bold.setBold(true);
-    return QFontMetrics(bold).horizontalAdvance(box.windowTitle()) + 200;
+    return QFontMetrics(box.font()).horizontalAdvance(box.windowTitle()) * 7 / 6 + 200;
 }
 
 // A short prompt makes a narrow box, and the window manager would cut its
@@ -115,6 +127,7 @@ Answer FormsRuntime::messageBox(const MessageBox &request)
     // handler still on its way out finds every question answered No.
     if (ended)
         return request.buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+    showProgramIcon();
     const QString title = request.title.isNull() ? QString::fromUtf16(applicationTitle) : request.title;
     const QPointer<QWidget> holder = keyboard.holder();
     QMessageBox box(dialogParent());
@@ -143,30 +156,24 @@ Answer FormsRuntime::messageBox(const MessageBox &request)
 
 namespace {
 
-// Once the box has been painted, and the player is reading it, the game's
-// window builds its controls: the box came up sooner without them, and they
-// are ready when the player answers.
-class PrepareWhileShown : public QObject
+// Runs WORK once the watched box has been painted, while the player reads
+// it: the box came up sooner without it.
+class AfterFirstPaint : public QObject
 {
 public:
-    explicit PrepareWhileShown(TavolaForm *form) : form(form) { }
+    explicit AfterFirstPaint(std::function<void()> work) : work(std::move(work)) { }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && !posted) {
-            posted = true;
-            QTimer::singleShot(0, form, [form = form] {
-                if (form)
-                    form->prepare();
-            });
+        if (event->type() == QEvent::Paint && work) {
+            QTimer::singleShot(0, this, std::exchange(work, nullptr));
         }
         return false;
     }
 
 private:
-    QPointer<TavolaForm> form;
-    bool posted = false;
+    std::function<void()> work;
 };
 
 } // namespace
@@ -187,10 +194,16 @@ QString FormsRuntime::inputBox(const QString &prompt)
     // size itself, so the room goes into the layout.
     if (QLayout *layout = dialog.layout())
         layout->addItem(new QSpacerItem(titleRoom(dialog), 0, QSizePolicy::Minimum, QSizePolicy::Minimum));
-    PrepareWhileShown preparer(current);
-    dialog.installEventFilter(&preparer);
+    // The game's window builds its controls and the program takes its icon
+    // while the player reads the prompt: both are ready when the name is.
+    AfterFirstPaint finish([this] {
+        showProgramIcon();
+        if (current)
+            current->prepare();
+    });
+    dialog.installEventFilter(&finish);
     const bool accepted = dialog.exec() == QDialog::Accepted;
-    dialog.removeEventFilter(&preparer);
+    dialog.removeEventFilter(&finish);
     keyboard.boxClosed(holder);
     return accepted ? dialog.textValue() : QString();
 }

@@ -43,6 +43,7 @@ protected:
 
 private:
     QWidget *dialogParent() const;
+    void showProgramIcon();
 
     ToolkitItalian toolkitItalian;
     KeeperRecordFiles files;
@@ -50,4 +51,5 @@ private:
     std::mt19937_64 generator;
     QPointer<TavolaForm> current;
     bool ended = false;
+    bool iconShown = false;
 };

@@ -203,7 +203,6 @@ TavolaForm::TavolaForm(TavolaServices &services, RecordFiles &files)
     setObjectName(QStringLiteral("Tavola"));
     setAttribute(Qt::WA_DeleteOnClose, false);
     setWindowTitle(QString::fromUtf16(applicationTitle));
-    setWindowIcon(QApplication::windowIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
 
