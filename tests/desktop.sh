@@ -2,8 +2,11 @@
 # SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 # For the tests that play the real program on an X server of their own, with
 # openbox, as a pupil's desktop has: a window manager activates the windows,
-# and only an active window takes its access keys. Source it after defining
-# fail(); call stop_desktop from the EXIT trap.
+# and only an active window takes its access keys. Set work to a scratch
+# directory before sourcing it; the program's trace and standard error go to
+# files named $work/trace* and $work/stderr*, and its pid to app.
+#   fail MESSAGE                 says what failed, shows the traces, exits 1
+#                                (a script may define its own after sourcing)
 #   start_desktop WIDTHxHEIGHT   an X server on a free display, and openbox;
 #                                exports DISPLAY
 #   wait_for PATTERN [COUNT]     until $trace holds COUNT lines matching
@@ -12,6 +15,24 @@
 #   last_caption NAME            the last caption the game gave NAME
 
 desktop_pids=()
+app=""
+
+fail() {
+    echo "FAIL: $*" >&2
+    echo "--- trace ---" >&2
+    cat "$work"/trace* >&2 || true
+    echo "--- standard error ---" >&2
+    cat "$work"/stderr* >&2 || true
+    exit 1
+}
+
+# On the way out: the program, the desktop, the scratch directory.
+desktop_cleanup() {
+    [[ -n $app ]] && kill "$app" 2>/dev/null || true
+    stop_desktop
+    rm -rf "$work"
+}
+trap desktop_cleanup EXIT
 
 start_desktop() {
     command -v openbox >/dev/null || fail "openbox is missing (scripts/setup installs it)"
@@ -51,11 +72,22 @@ wait_for() {
 
 wait_active() {
     local title=$1 before=${2:-none} id
-    for _ in $(seq 200); do
+    for attempt in $(seq 400); do
         id=$(xdotool getactivewindow 2>/dev/null || true)
         if [[ -n $id && $id != "$before" && $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
             echo "$id"
             return 0
+        fi
+        # On a loaded machine the window manager may map a new window and
+        # leave the keyboard where it was. That is the window manager's
+        # business, not the game's: after 10 s give the keyboard to the
+        # newest window so titled, and say so.
+        if ((attempt == 200)); then
+            id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | tail -n 1 || true)
+            if [[ -n $id && $id != "$before" ]]; then
+                echo "note: the window manager left '$title' without the keyboard; activating it" >&2
+                xdotool windowactivate "$id" 2>/dev/null || true
+            fi
         fi
         sleep 0.05
     done

@@ -13,24 +13,8 @@ records=$2
 work=$(mktemp -d)
 rm -rf "$records"
 
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- trace ---" >&2
-    cat "$work"/trace* >&2 || true
-    echo "--- standard error ---" >&2
-    cat "$work"/stderr* >&2 || true
-    exit 1
-}
-
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desktop.sh"
-app=""
-cleanup() {
-    [[ -n $app ]] && kill "$app" 2>/dev/null || true
-    stop_desktop
-    rm -rf "$work"
-}
-trap cleanup EXIT
 start_desktop 1024x768
 
 # "ò" has no key on the server's keyboard. Give it one before typing:

@@ -17,24 +17,8 @@ scale=$2
 save=${3:-}
 work=$(mktemp -d)
 
-fail() {
-    echo "FAIL: $*" >&2
-    echo "--- trace ---" >&2
-    cat "$work/trace" >&2 || true
-    echo "--- standard error ---" >&2
-    cat "$work/stderr" >&2 || true
-    exit 1
-}
-
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/desktop.sh"
-app=""
-cleanup() {
-    [[ -n $app ]] && kill "$app" 2>/dev/null || true
-    stop_desktop
-    rm -rf "$work"
-}
-trap cleanup EXIT
 start_desktop 1920x1440
 unset QT_SCREEN_SCALE_FACTORS QT_AUTO_SCREEN_SCALE_FACTOR QT_ENABLE_HIGHDPI_SCALING
 trace="$work/trace"
