@@ -10,8 +10,13 @@ KeyboardKeeper::KeyboardKeeper()
 {
     watching.setSingleShot(true);
     watching.setInterval(1500);
-    connect(&watching, &QTimer::timeout, this, &KeyboardKeeper::release);
     connect(qApp, &QApplication::focusChanged, this, &KeyboardKeeper::focusMoved);
+    qApp->installEventFilter(this);
+}
+
+KeyboardKeeper::~KeyboardKeeper()
+{
+    qApp->removeEventFilter(this);
 }
 
 QWidget *KeyboardKeeper::holder() const
@@ -24,13 +29,15 @@ QWidget *KeyboardKeeper::holder() const
 
 void KeyboardKeeper::boxClosed(QWidget *closedOn)
 {
-    release();
     if (!closedOn || !closedOn->isVisible())
         return;
-    keeping = closedOn;
-    if (QApplication::focusWidget() != keeping)
-        keeping->setFocus(Qt::OtherFocusReason);
-    qApp->installEventFilter(this);
+    if (QApplication::focusWidget() != closedOn)
+        closedOn->setFocus(Qt::OtherFocusReason);
+    watch();
+}
+
+void KeyboardKeeper::watch()
+{
     watching.start();
 }
 
@@ -39,29 +46,32 @@ void KeyboardKeeper::focusMoved(QWidget *, QWidget *now)
     const bool menuBar = qobject_cast<QMenuBar *>(now);
     if (now && !menuBar)
         lastControl = now;
-    if (keeping && menuBar && now->window() == keeping->window()) {
+    if (watching.isActive() && menuBar && lastControl && lastControl->isVisible()
+        && now->window() == lastControl->window()) {
         // Leaving the menu bar ends its keyboard mode.
-        keeping->setFocus(Qt::OtherFocusReason);
+        lastControl->setFocus(Qt::OtherFocusReason);
     }
 }
 
 bool KeyboardKeeper::eventFilter(QObject *watched, QEvent *event)
 {
-    if (keeping && watched->isWidgetType()) {
-        auto *widget = static_cast<QWidget *>(watched);
-        const bool here = widget->window() == keeping->window();
-        const bool freshAlt = event->type() == QEvent::KeyPress
-                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt;
-        const bool click = event->type() == QEvent::MouseButtonPress;
-        if (here && (freshAlt || click))
-            release();
+    switch (event->type()) {
+    case QEvent::Shortcut:
+        // An Alt+letter chord clicked a button: its Alt may come up later.
+        watch();
+        break;
+    case QEvent::KeyPress:
+        // A fresh Alt of the player's own. A screen reader hands the keys
+        // back to the window late, and not as they came from the keyboard:
+        // only those that come straight from it are fresh.
+        if (event->spontaneous() && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt)
+            watching.stop();
+        break;
+    case QEvent::MouseButtonPress:
+        watching.stop();
+        break;
+    default:
+        break;
     }
     return QObject::eventFilter(watched, event);
-}
-
-void KeyboardKeeper::release()
-{
-    keeping = nullptr;
-    watching.stop();
-    qApp->removeEventFilter(this);
 }

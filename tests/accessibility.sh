@@ -238,7 +238,12 @@ for answer in 1 2 3 4; do
         wait_said "Risposte esatte 1, errate 1, totali 2" 2
         wait_atspi focused "^push button\|Nuovo calcolo\|"
     fi
-    xdotool key Return
+    # Enter, or its access key: Alt+N must leave the keyboard in the box too.
+    if ((answer >= 3)); then
+        xdotool key alt+n
+    else
+        xdotool key Return
+    fi
 done
 wait_for "^caption lblNum2 " 5
 wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
@@ -270,10 +275,10 @@ wait_atspi typed "^\$"
 # leaves it for the answer box. Pressed after a pause, as a pupil would:
 # keys typed just before may still be on their way to the window through
 # the screen reader, and one of them arriving between the press and the
-# release of Alt cancels it, with or without the game's help. Hence a
-# second try.
+# release of Alt cancels it, with or without the game's help (Qt with Orca
+# drops about one lone Alt in four). Hence a few tries.
 menu=""
-for _ in 1 2; do
+for _ in 1 2 3 4; do
     sleep 2
     xdotool key alt
     for _ in $(seq 10); do

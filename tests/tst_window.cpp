@@ -40,6 +40,7 @@ private slots:
     void timeKeyShowsAnInvisibleNotification_data();
     void timeKeyShowsAnInvisibleNotification();
     void keyboardComesBackFromTheMenuBarAfterABox();
+    void keyboardComesBackFromTheMenuBarAfterAnAltChord();
 
 private:
     template<typename T = QWidget>
@@ -424,6 +425,26 @@ void TestWindow::keyboardComesBackFromTheMenuBarAfterABox()
     form->menuBar()->setFocus();
     QCOMPARE(QApplication::focusWidget(), form->menuBar());
     QTest::keyRelease(form->menuBar(), Qt::Key_Alt);
+}
+
+void TestWindow::keyboardComesBackFromTheMenuBarAfterAnAltChord()
+{
+    QApplication::setActiveWindow(form);
+    KeyboardKeeper keeper;
+    auto *box = control("txtAnswer");
+    auto *next = control("cmdNext");
+    QTest::keyClicks(box, QStringLiteral("7"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), next);
+    // With no chord and no box, the menu bar takes the keyboard when woken.
+    form->menuBar()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), form->menuBar());
+    next->setFocus();
+
+    // Alt+N clicks "Nuovo calcolo"; the Alt released late wakes the menu bar.
+    QTest::keyClick(next, Qt::Key_N, Qt::AltModifier);
+    form->menuBar()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), next);
 }
 
 QTEST_MAIN(TestWindow)
