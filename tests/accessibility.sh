@@ -24,6 +24,12 @@ work=$(mktemp -d)
 rm -rf "$records"
 python=/usr/bin/python3
 
+# Generous waits: Orca looks at every key and every window first, and the
+# machine may be busy building.
+desktop_wait=30
+source "$here/desktop.sh"
+
+# The trace, Orca's words and the program's errors.
 fail() {
     echo "FAIL: $*" >&2
     echo "--- trace ---" >&2
@@ -57,22 +63,11 @@ echo "default_driver=null" >"$HOME/.libao" # the sound goes nowhere
 pids=()
 cleanup() {
     for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done
-    rm -rf "$work"
+    desktop_cleanup
 }
 trap cleanup EXIT
+start_desktop 1024x768
 
-display=":$((500 + $$ % 400))"
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-export DISPLAY=$display
-unset QT_QPA_PLATFORM
-for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-openbox >/dev/null 2>&1 &
-pids+=($!)
-for _ in $(seq 100); do
-    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
-    sleep 0.1
-done
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
@@ -95,31 +90,6 @@ trace="$work/trace"
 app=$!
 pids+=($app)
 
-wait_for() {
-    local pattern=$1 count=${2:-1} deadline=$((SECONDS + 30))
-    while ((SECONDS < deadline)); do
-        (($(grep -c -- "$pattern" "$trace" || true) >= count)) && return 0
-        sleep 0.1
-    done
-    fail "no '$pattern' (x$count) on screen"
-}
-# Generous: Orca looks at every key and every window first, and the machine
-# may be busy building.
-wait_active() {
-    local title=$1 before=${2:-none} id deadline=$((SECONDS + 30))
-    while ((SECONDS < deadline)); do
-        id=$(xdotool getactivewindow 2>/dev/null || true)
-        if [[ -n $id && $id != "$before" && $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
-            echo "$id"
-            return 0
-        fi
-        sleep 0.05
-    done
-    fail "'$title' never took the keyboard"
-}
-last_caption() {
-    grep "^caption $1 " "$trace" | tail -n 1 | cut -d' ' -f3-
-}
 # Waits until atspi.py WHAT prints a line matching the extended regular
 # expression PATTERN, and stays so for a moment.
 wait_atspi() {

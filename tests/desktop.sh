@@ -12,10 +12,12 @@
 #   wait_for PATTERN [COUNT]     until $trace holds COUNT lines matching
 #   wait_active TITLE [NOT_ID]   until a window titled TITLE, other than the
 #                                window NOT_ID, has the keyboard; prints its id
+# Each wait gives up after desktop_wait seconds (20 unless set before).
 #   last_caption NAME            the last caption the game gave NAME
 
 desktop_pids=()
 app=""
+desktop_wait=${desktop_wait:-20}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -62,8 +64,8 @@ stop_desktop() {
 }
 
 wait_for() {
-    local pattern=$1 count=${2:-1}
-    for _ in $(seq 200); do
+    local pattern=$1 count=${2:-1} deadline=$((SECONDS + desktop_wait))
+    while ((SECONDS < deadline)); do
         (($(grep -c -- "$pattern" "$trace" || true) >= count)) && return 0
         sleep 0.1
     done
@@ -71,8 +73,8 @@ wait_for() {
 }
 
 wait_active() {
-    local title=$1 before=${2:-none} id
-    for attempt in $(seq 400); do
+    local title=$1 before=${2:-none} id nudged="" deadline=$((SECONDS + desktop_wait))
+    while ((SECONDS < deadline)); do
         id=$(xdotool getactivewindow 2>/dev/null || true)
         if [[ -n $id && $id != "$before" && $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
             echo "$id"
@@ -80,9 +82,10 @@ wait_active() {
         fi
         # On a loaded machine the window manager may map a new window and
         # leave the keyboard where it was. That is the window manager's
-        # business, not the game's: after 10 s give the keyboard to the
-        # newest window so titled, and say so.
-        if ((attempt == 200)); then
+        # business, not the game's: halfway through the wait, give the
+        # keyboard to the newest window so titled, and say so.
+        if [[ -z $nudged ]] && ((SECONDS >= deadline - desktop_wait / 2)); then
+            nudged=1
             id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | tail -n 1 || true)
             if [[ -n $id && $id != "$before" ]]; then
                 echo "note: the window manager left '$title' without the keyboard; activating it" >&2
