@@ -97,6 +97,13 @@ fi
 # The menu entry names a program and an icon the package holds.
 mkdir "$out/data"
 dpkg-deb -x "$deb" "$out/data"
+# The program and the setgid keeper search no library directory of their
+# own: everything comes from the system's.
+for binary in usr/games/vortalmo usr/lib/games/vortalmo/vortalmo-keeper; do
+    if [ -f "$out/data/$binary" ] && readelf -d "$out/data/$binary" | grep -q -E 'R(UN)?PATH'; then
+        fail "$binary has a library search path: $(readelf -d "$out/data/$binary" | grep -E 'R(UN)?PATH')"
+    fi
+done
 desktop="$out/data/usr/share/applications/vortalmo.desktop"
 if [ -f "$desktop" ]; then
     grep -qx 'Exec=vortalmo' "$desktop" || fail "desktop entry: Exec is not vortalmo"
