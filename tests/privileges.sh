@@ -19,6 +19,11 @@ if [[ $(id -u) -ne 0 ]]; then
     exit 77
 fi
 getent group games >/dev/null || { echo "FAIL: no group games"; exit 1; }
+mkdir -p "$(dirname "$prefix")"
+if findmnt -no OPTIONS --target "$(dirname "$prefix")" 2>/dev/null | tr ',' '\n' | grep -qx nosuid; then
+    echo "SKIP: $(dirname "$prefix") is mounted nosuid: a setgid program cannot be tried there"
+    exit 77
+fi
 
 failures=0
 fail() {
