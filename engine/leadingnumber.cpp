@@ -56,9 +56,14 @@ double leadingNumber(std::string_view text)
         while (!number.empty() && !isDigit(number.back()) && number.back() != '.')
             number.pop_back();
     }
-    // "." is the decimal point whatever the machine's language, and a number
-    // too large for a double reads as infinite rather than failing: a record
-    // file edited by hand must not stop every game on the machine.
+    // A number too large for a double reads as infinite rather than
+    // failing: a record file edited by hand must not stop every game on the
+    // machine.
+    return parseDecimal(number.c_str(), nullptr);
+}
+
+double parseDecimal(const char *text, char **end)
+{
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    return strtod_l(number.c_str(), nullptr, cLocale);
+    return strtod_l(text, end, cLocale);
 }

@@ -12,3 +12,7 @@
 // beyond the range of a double gives an infinity of its sign. Bytes are
 // read as Latin-1 characters: none above 0x7F is part of a number.
 double leadingNumber(std::string_view text);
+
+// strtod with "." as the decimal point whatever the machine's language: an
+// Italian desktop would otherwise read "1.5" as 1.
+double parseDecimal(const char *text, char **end);

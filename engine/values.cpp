@@ -8,7 +8,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <locale.h>
 
 void raiseOverflow()
 {
@@ -41,13 +40,6 @@ bool isDigit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-// Numbers are read with "." as the decimal point whatever the machine's
-// language: an Italian desktop would otherwise read "1.5" as 1.
-double parseDouble(const char *text, char **end)
-{
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    return strtod_l(text, end, cLocale);
-}
 
 } // namespace
 
@@ -68,7 +60,7 @@ double textToDouble(const QString &text)
     }
     const QByteArray latin = trimmed.toLatin1();
     char *end = nullptr;
-    const double value = parseDouble(latin.constData(), &end);
+    const double value = parseDecimal(latin.constData(), &end);
     if (end != latin.constData() + latin.size())
         raiseTypeMismatch();
     return checkedFloat(value);

@@ -2,6 +2,7 @@
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 #include "keeperrecordfiles.h"
 
+#include "keeper/posixio.h"
 #include "protocol.h"
 
 #include <QCoreApplication>
@@ -22,39 +23,13 @@
 
 namespace {
 
-// Closes the descriptor when it goes out of scope.
-class Descriptor
-{
-public:
-    Descriptor() = default;
-    explicit Descriptor(int fd) : fd(fd) { }
-    ~Descriptor() { close(); }
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    int get() const { return fd; }
-    void close()
-    {
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
-
-private:
-    int fd = -1;
-};
-
-QString keeperFailure(const char *what)
-{
-    return QString::fromUtf8(what);
-}
-
 // The keeper's error answer, "ERRORE\n<path>\n<reason>\n", as a FileError.
 [[noreturn]] void throwKeeperError(const QByteArray &reply, const QString &keeper)
 {
     const QList<QByteArray> lines = reply.split('\n');
     if (lines.size() >= 3)
         throw FileError{QString::fromUtf8(lines[1]), QString::fromUtf8(lines[2])};
-    throw FileError{keeper, keeperFailure("il custode del record ha dato una risposta incomprensibile")};
+    throw FileError{keeper, QStringLiteral("il custode del record ha dato una risposta incomprensibile")};
 }
 
 // Sends INPUT and closes the keeper's standard input. A keeper that stops
@@ -63,9 +38,8 @@ void sendInput(int fd, const QByteArray &input)
 {
     qsizetype sent = 0;
     while (sent < input.size()) {
-        const ssize_t count = ::send(fd, input.constData() + sent, size_t(input.size() - sent), MSG_NOSIGNAL);
-        if (count < 0 && errno == EINTR)
-            continue;
+        const ssize_t count = retryInterrupted(
+                [&] { return ::send(fd, input.constData() + sent, size_t(input.size() - sent), MSG_NOSIGNAL); });
         if (count <= 0)
             break;
         sent += count;
@@ -73,30 +47,27 @@ void sendInput(int fd, const QByteArray &input)
     ::shutdown(fd, SHUT_WR);
 }
 
-// Reads the keeper's answer until it closes its output, up to the longest
-// answer it gives and no longer than DEADLINE. Gives false on a timeout.
+// Reads the keeper's answer until it closes its output or the answer grows
+// longer than any the keeper gives, and no longer than DEADLINE. Gives
+// false when the deadline passed first.
 bool readReply(int fd, QByteArray *reply, std::chrono::steady_clock::time_point deadline)
 {
+    using namespace std::chrono;
     char buffer[4096];
-    for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
+    while (reply->size() <= qsizetype(keeper::maxReplySize)) {
+        const auto left = duration_cast<milliseconds>(deadline - steady_clock::now()).count();
+        if (left <= 0)
             return false;
         struct pollfd poller = {fd, POLLIN, 0};
-        const int ready = ::poll(&poller, 1, int(left.count()));
-        if (ready < 0 && errno == EINTR)
-            continue;
-        if (ready <= 0)
-            return ready == 0 ? false : true;
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
+        const int ready = retryInterrupted([&] { return ::poll(&poller, 1, int(left)); });
+        if (ready == 0)
+            continue; // the deadline, seen above
+        const ssize_t count = ready < 0 ? -1 : retryInterrupted([&] { return ::read(fd, buffer, sizeof buffer); });
         if (count <= 0)
-            return true;
+            return true; // closed, or failed: judged by what came
         reply->append(buffer, count);
-        if (reply->size() > qsizetype(keeper::maxReplySize))
-            return true; // too long to be an answer: judged below
     }
+    return true;
 }
 
 } // namespace
@@ -151,13 +122,13 @@ QByteArray KeeperRecordFiles::ask(const QList<QByteArray> &arguments, const QByt
     int inputPair[2];
     int outputPipe[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, inputPair) != 0)
-        throw FileError{keeper, QString::fromLocal8Bit(strerror(errno))};
-    Descriptor inputOurs(inputPair[0]);
-    Descriptor inputTheirs(inputPair[1]);
+        throw FileError{keeper, QString::fromStdString(reasonFor(errno))};
+    Fd inputOurs(inputPair[0]);
+    Fd inputTheirs(inputPair[1]);
     if (::pipe2(outputPipe, O_CLOEXEC) != 0)
-        throw FileError{keeper, QString::fromLocal8Bit(strerror(errno))};
-    Descriptor outputOurs(outputPipe[0]);
-    Descriptor outputTheirs(outputPipe[1]);
+        throw FileError{keeper, QString::fromStdString(reasonFor(errno))};
+    Fd outputOurs(outputPipe[0]);
+    Fd outputTheirs(outputPipe[1]);
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -175,26 +146,26 @@ QByteArray KeeperRecordFiles::ask(const QList<QByteArray> &arguments, const QByt
     const int spawnError = ::posix_spawn(&pid, program.constData(), &actions, nullptr, argv.data(), noEnvironment);
     posix_spawn_file_actions_destroy(&actions);
     if (spawnError != 0) {
-        throw FileError{keeper, spawnError == ENOENT ? keeperFailure("il custode del record non è installato")
-                                                     : keeperFailure("il custode del record non si avvia")};
+        throw FileError{keeper, spawnError == ENOENT ? QStringLiteral("il custode del record non è installato")
+                                                     : QStringLiteral("il custode del record non si avvia")};
     }
-    inputTheirs.close();
-    outputTheirs.close();
+    inputTheirs.reset();
+    outputTheirs.reset();
 
     sendInput(inputOurs.get(), input);
-    inputOurs.close();
+    inputOurs.reset();
     QByteArray reply;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(keeper::replyWaitMilliseconds);
     const bool answered = readReply(outputOurs.get(), &reply, deadline);
-    outputOurs.close();
+    outputOurs.reset();
     if (!answered)
         ::kill(pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
+    retryInterrupted([&] { return ::waitpid(pid, &status, 0); });
 
     if (!answered)
-        throw FileError{keeper, keeperFailure("il custode del record non risponde")};
+        throw FileError{keeper, QStringLiteral("il custode del record non risponde")};
     if (WIFSIGNALED(status) || reply.isEmpty() || reply.size() > qsizetype(keeper::maxReplySize))
-        throw FileError{keeper, keeperFailure("il custode del record si è interrotto")};
+        throw FileError{keeper, QStringLiteral("il custode del record si è interrotto")};
     return reply;
 }

@@ -176,12 +176,7 @@ for answer in 1 2 3 4; do
     wait_for "^caption lblNum2 " "$answer"
     if [[ $(last_caption lblScore) == 1 ]]; then
         # With no record yet, a question posed at a score of 1 says "E' record".
-        records_in_sight=$((records_in_sight + 1))
-        wait_for "^box Vortalmo E' record\$" "$records_in_sight"
-        wait_active Vortalmo "$main" >/dev/null
-        wait_said "E' record" "$records_in_sight"
-        xdotool key Return
-        wait_active Vortalmo >/dev/null
+        close_record_box wait_said "E' record"
     fi
     wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
     wait_question

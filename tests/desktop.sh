@@ -14,6 +14,12 @@
 #                                window NOT_ID, has the keyboard; prints its id
 # Each wait gives up after desktop_wait seconds (20 unless set before).
 #   last_caption NAME            the last caption the game gave NAME
+#   close_record_box [COMMAND...]
+#                                waits for the next "E' record" box over the
+#                                window $main, runs COMMAND with the count of
+#                                such boxes so far (records_in_sight), closes
+#                                it with Enter and waits for the keyboard to
+#                                come back to a game window
 
 desktop_pids=()
 app=""
@@ -99,4 +105,16 @@ wait_active() {
 
 last_caption() {
     grep "^caption $1 " "$trace" | tail -n 1 | cut -d' ' -f3-
+}
+
+records_in_sight=0
+close_record_box() {
+    records_in_sight=$((records_in_sight + 1))
+    wait_for "^box Vortalmo E' record\$" "$records_in_sight"
+    wait_active Vortalmo "$main" >/dev/null
+    if (($#)); then
+        "$@" "$records_in_sight"
+    fi
+    xdotool key Return
+    wait_active Vortalmo >/dev/null
 }

@@ -49,11 +49,7 @@ for answer in 1 2 3 4; do
     wait_for "^caption lblNum2 " "$answer"
     # With no record yet, the questions posed at a score of 1 say "E' record".
     if [[ $(last_caption lblScore) == 1 ]]; then
-        records_in_sight=$((records_in_sight + 1))
-        wait_for "^box Vortalmo E' record\$" "$records_in_sight"
-        wait_active Vortalmo "$main" >/dev/null
-        xdotool key Return
-        wait_active Vortalmo >/dev/null
+        close_record_box
         [[ $(xdotool getactivewindow) == "$main" ]] || fail "the game window did not take the keyboard back"
     fi
     base=$(last_caption lblNum1)

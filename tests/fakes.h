@@ -159,18 +159,15 @@ public:
         return true;
     }
 
-    static QString scorePath(QString recordDirectory)
+    // The directory and the file's name joined by one slash, as the keeper does.
+    static QString pathIn(QString recordDirectory, QLatin1String name)
     {
         while (recordDirectory.endsWith(u'/'))
             recordDirectory.chop(1);
-        return recordDirectory + QStringLiteral("/dasmino.txt");
+        return recordDirectory + u'/' + name;
     }
-    static QString holderPath(QString recordDirectory)
-    {
-        while (recordDirectory.endsWith(u'/'))
-            recordDirectory.chop(1);
-        return recordDirectory + QStringLiteral("/ndasmino.txt");
-    }
+    static QString scorePath(const QString &recordDirectory) { return pathIn(recordDirectory, QLatin1String("dasmino.txt")); }
+    static QString holderPath(const QString &recordDirectory) { return pathIn(recordDirectory, QLatin1String("ndasmino.txt")); }
 
     void failIfAsked(const QString &path)
     {

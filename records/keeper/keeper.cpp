@@ -92,13 +92,6 @@ int usage()
     return 2;
 }
 
-std::string withoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 // A score is what a game can reach: a whole number from 0 to 32767, in
 // decimal digits.
 bool parseScore(const char *text, int *score)

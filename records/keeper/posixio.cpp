@@ -63,6 +63,13 @@ void failNotRegular(const std::string &path, mode_t mode)
     failBecause(path, "non è un file regolare");
 }
 
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
 void Fd::reset()
 {
     if (fd >= 0) {

@@ -69,6 +69,9 @@ private:
     int fd = -1;
 };
 
+// "/srv/records//" as "/srv/records"; "/" stays.
+std::string withoutTrailingSlashes(std::string path);
+
 // Opens NAME in the directory DIR without following a symlink in its place
 // and without waiting on a FIFO; the result is a plain file or an error.
 Fd openRegularAt(int dir, const std::string &name, const std::string &path, int flags, mode_t mode = 0);

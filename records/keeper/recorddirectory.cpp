@@ -29,6 +29,8 @@
 #include <unistd.h>
 
 #include <initializer_list>
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,13 +40,6 @@ const std::string holderName = "ndasmino.txt";
 const std::string lockName = "dasmino.lock";
 
 constexpr mode_t fileMode = 0660;
-
-std::string withoutTrailingSlashes(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
 
 // mkdir -p, each new directory open to the keeper's group only.
 void makeDirectory(const std::string &path, const std::string &reported)
@@ -258,15 +253,7 @@ RecordPair RecordDirectory::load()
     }
     ensureFile(scoreName);
     ensureFile(holderName);
-    RecordPair pair;
-    bool tooLong = false;
-    pair.score = readRecordFile(scoreName, &tooLong);
-    if (tooLong)
-        failBecause(pathOf(scoreName), "troppo lungo per essere un record");
-    pair.holder = readRecordFile(holderName, &tooLong);
-    if (tooLong)
-        failBecause(pathOf(holderName), "troppo lungo per essere un record");
-    return pair;
+    return {readRecord(scoreName), readRecord(holderName)};
 }
 
 bool RecordDirectory::save(int score, const std::string &holder)
@@ -277,14 +264,10 @@ bool RecordDirectory::save(int score, const std::string &holder)
     // is never replaced, not even the other one of the pair.
     checkReplaceable(scoreName);
     checkReplaceable(holderName);
+    // A score file too long to be a record counts as none.
     struct stat st;
-    std::string onDisk;
-    if (existsAt(directory.get(), scoreName, &st)) {
-        bool tooLong = false;
-        onDisk = readRecordFile(scoreName, &tooLong);
-        if (tooLong)
-            onDisk.clear(); // not a record: it counts as none
-    }
+    const std::string onDisk
+            = existsAt(directory.get(), scoreName, &st) ? readRecordFile(scoreName).value_or(std::string()) : std::string();
     if (!(leadingNumber(onDisk) < double(score)))
         return false;
     replace(std::to_string(score) + "\r\n", holder + "\r\n");
@@ -342,7 +325,15 @@ void RecordDirectory::ensureFile(const std::string &name)
     }
 }
 
-std::string RecordDirectory::readRecordFile(const std::string &name, bool *tooLong)
+std::string RecordDirectory::readRecord(const std::string &name)
+{
+    std::optional<std::string> bytes = readRecordFile(name);
+    if (!bytes)
+        failBecause(pathOf(name), "troppo lungo per essere un record");
+    return *std::move(bytes);
+}
+
+std::optional<std::string> RecordDirectory::readRecordFile(const std::string &name)
 {
     const std::string filePath = pathOf(name);
     Fd fd = openRegularAt(directory.get(), name, filePath, O_RDONLY);
@@ -358,8 +349,9 @@ std::string RecordDirectory::readRecordFile(const std::string &name, bool *tooLo
             break;
         count += std::size_t(got);
     }
-    *tooLong = count > keeper::maxFileSize;
-    bytes.resize(*tooLong ? 0 : count);
+    if (count > keeper::maxFileSize)
+        return std::nullopt;
+    bytes.resize(count);
     return bytes;
 }
 

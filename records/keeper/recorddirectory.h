@@ -6,6 +6,7 @@
 
 #include "posixio.h"
 
+#include <optional>
 #include <string>
 
 struct RecordPair
@@ -34,7 +35,10 @@ private:
     std::string pathOf(const std::string &name) const;
     Fd lock(bool exclusive);
     void ensureFile(const std::string &name);
-    std::string readRecordFile(const std::string &name, bool *tooLong);
+    // The file's bytes; a file longer than a record can be is an error.
+    std::string readRecord(const std::string &name);
+    // The file's bytes, or none when it is longer than a record can be.
+    std::optional<std::string> readRecordFile(const std::string &name);
     void checkReplaceable(const std::string &name);
     void replace(const std::string &scoreBytes, const std::string &holderBytes);
     bool hasInterruptedSave();
