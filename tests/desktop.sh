@@ -56,10 +56,11 @@ start_desktop() {
     rm -f "$number"
     unset QT_QPA_PLATFORM
     for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    openbox >/dev/null 2>&1 &
+    openbox >"$work/openbox.log" 2>&1 &
     desktop_pids+=($!)
-    for _ in $(seq 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
+    local deadline=$((SECONDS + desktop_wait))
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        ((SECONDS < deadline)) || fail "openbox did not start: $(cat "$work/openbox.log")"
         sleep 0.1
     done
 }
@@ -78,29 +79,23 @@ wait_for() {
     fail "no '$pattern' (x$count) on screen"
 }
 
+# The keyboard is where the X server sends the keys: its input focus. The
+# window manager's own record of the active window usually says the same,
+# and is asked too.
 wait_active() {
-    local title=$1 before=${2:-none} id nudged="" deadline=$((SECONDS + desktop_wait))
+    local title=$1 before=${2:-none} id deadline=$((SECONDS + desktop_wait))
     while ((SECONDS < deadline)); do
-        id=$(xdotool getactivewindow 2>/dev/null || true)
-        if [[ -n $id && $id != "$before" && $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
-            echo "$id"
-            return 0
-        fi
-        # On a loaded machine the window manager may map a new window and
-        # leave the keyboard where it was. That is the window manager's
-        # business, not the game's: halfway through the wait, give the
-        # keyboard to the newest window so titled, and say so.
-        if [[ -z $nudged ]] && ((SECONDS >= deadline - desktop_wait / 2)); then
-            nudged=1
-            id=$(xdotool search --onlyvisible --name "^$title\$" 2>/dev/null | tail -n 1 || true)
-            if [[ -n $id && $id != "$before" ]]; then
-                echo "note: the window manager left '$title' without the keyboard; activating it" >&2
-                xdotool windowactivate "$id" 2>/dev/null || true
+        for id in $(xdotool getwindowfocus 2>/dev/null) $(xdotool getactivewindow 2>/dev/null); do
+            if [[ $id != "$before" && $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
+                echo "$id"
+                return 0
             fi
-        fi
+        done
         sleep 0.05
     done
-    fail "'$title' never took the keyboard"
+    local wm=running
+    kill -0 "${desktop_pids[1]}" 2>/dev/null || wm="gone"
+    fail "'$title' never took the keyboard (keyboard in $(xdotool getwindowfocus 2>&1), active $(xdotool getactivewindow 2>&1); openbox $wm: $(cat "$work/openbox.log" 2>/dev/null))"
 }
 
 last_caption() {
