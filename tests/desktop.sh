@@ -44,30 +44,50 @@ trap desktop_cleanup EXIT
 
 start_desktop() {
     command -v openbox >/dev/null || fail "openbox is missing (scripts/setup installs it)"
-    # The server picks a free display itself and tells its number when it is
-    # ready: tests running at once never share one.
-    local number
-    number=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$number" >/dev/null 2>&1 &
-    desktop_pids+=($!)
-    for _ in $(seq 100); do [[ -s $number ]] && break; sleep 0.1; done
-    [[ -s $number ]] || fail "Xvfb did not start"
-    export DISPLAY=":$(head -n 1 "$number")"
-    rm -f "$number"
     unset QT_QPA_PLATFORM
-    for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    openbox >"$work/openbox.log" 2>&1 &
+    start_server "$1" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    start_window_manager || fail "openbox did not start: $(cat "$work/openbox.log")"
+}
+
+# The server picks a free display itself and tells its number when it is
+# ready: tests running at once never share one. Ready means a client can
+# talk to it. -noreset: by default the server starts over when its last
+# client leaves, and a client connecting meanwhile (openbox, right after
+# the xdpyinfo that checked the server) is refused.
+start_server() {
+    local number="$work/display" deadline=$((SECONDS + 10))
+    : >"$number"
+    Xvfb -displayfd 3 -noreset -screen 0 "$1x24" -nolisten tcp 3>"$number" >"$work/xvfb.log" 2>&1 &
     desktop_pids+=($!)
-    local deadline=$((SECONDS + desktop_wait))
-    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
-        ((SECONDS < deadline)) || fail "openbox did not start: $(cat "$work/openbox.log")"
+    until [[ -s $number ]]; do
+        ((SECONDS < deadline)) || return 1
+        sleep 0.1
+    done
+    export DISPLAY=":$(head -n 1 "$number")"
+    until xdpyinfo >/dev/null 2>&1; do
+        ((SECONDS < deadline)) || return 1
         sleep 0.1
     done
 }
 
+# Managing windows: it has said so on the root window, and is still there.
+start_window_manager() {
+    local deadline=$((SECONDS + 10))
+    openbox >"$work/openbox.log" 2>&1 &
+    desktop_pids+=($!)
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        ((SECONDS < deadline)) && kill -0 "${desktop_pids[-1]}" 2>/dev/null || return 1
+        sleep 0.1
+    done
+}
+
+# Each process is waited for, so that the next test never meets a server
+# still on its way out.
 stop_desktop() {
     local pid
     for pid in "${desktop_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in "${desktop_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+    desktop_pids=()
 }
 
 wait_for() {
@@ -79,23 +99,19 @@ wait_for() {
     fail "no '$pattern' (x$count) on screen"
 }
 
-# The keyboard is where the X server sends the keys: its input focus. The
-# window manager's own record of the active window usually says the same,
-# and is asked too.
 wait_active() {
     local title=$1 before=${2:-none} id deadline=$((SECONDS + desktop_wait))
     while ((SECONDS < deadline)); do
-        for id in $(xdotool getwindowfocus 2>/dev/null) $(xdotool getactivewindow 2>/dev/null); do
-            if [[ $id != "$before" && $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
-                echo "$id"
-                return 0
-            fi
-        done
+        id=$(xdotool getactivewindow 2>/dev/null || true)
+        if [[ -n $id && $id != "$before" && $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
+            echo "$id"
+            return 0
+        fi
         sleep 0.05
     done
     local wm=running
-    kill -0 "${desktop_pids[1]}" 2>/dev/null || wm="gone"
-    fail "'$title' never took the keyboard (keyboard in $(xdotool getwindowfocus 2>&1), active $(xdotool getactivewindow 2>&1); openbox $wm: $(cat "$work/openbox.log" 2>/dev/null))"
+    kill -0 "${desktop_pids[-1]}" 2>/dev/null || wm="gone"
+    fail "'$title' never took the keyboard (active $(xdotool getactivewindow 2>&1), keyboard in $(xdotool getwindowfocus 2>&1); openbox $wm: $(cat "$work/openbox.log" 2>/dev/null))"
 }
 
 last_caption() {
