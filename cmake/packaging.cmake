@@ -60,68 +60,24 @@ install(FILES "${_vortalmo_packaging_dir}/../doc/copyright"
 # Debian's own tools drop: the compiler's version notes (.comment, .note).
 # Runs after the program's own install rule, which is declared earlier.
 
-# The record keeper, installed here so that the same step strips it; its
-# owner and mode are set below.
-install(TARGETS vortalmo-keeper RUNTIME DESTINATION "${VORTALMO_KEEPER_SUBDIR}")
+# The record referee and its systemd units, installed here so that the same
+# step strips it.
+install(TARGETS vortalmo-referee RUNTIME DESTINATION "${VORTALMO_REFEREE_SUBDIR}")
+install(FILES "${CMAKE_BINARY_DIR}/records/vortalmo-referee.socket"
+              "${CMAKE_BINARY_DIR}/records/vortalmo-referee@.service"
+        DESTINATION "${VORTALMO_SYSTEMD_UNITDIR}")
 
 find_program(VORTALMO_OBJCOPY NAMES "${CMAKE_OBJCOPY}" objcopy)
 install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
         foreach(_program \"\${CMAKE_INSTALL_PREFIX}/${VORTALMO_INSTALL_GAMESDIR}/vortalmo\"
-                         \"\${CMAKE_INSTALL_PREFIX}/${VORTALMO_KEEPER_SUBDIR}/vortalmo-keeper\")
+                         \"\${CMAKE_INSTALL_PREFIX}/${VORTALMO_REFEREE_SUBDIR}/vortalmo-referee\")
             execute_process(COMMAND \"${VORTALMO_OBJCOPY}\" --remove-section=.comment --remove-section=.note
                                     \"\$ENV{DESTDIR}\${_program}\" RESULT_VARIABLE _status)
             if(NOT _status EQUAL 0)
                 message(FATAL_ERROR \"objcopy failed on \${_program}\")
             endif()
         endforeach()
-    endif()
-")
-
-# --- The record keeper and the record directory --------------------------
-#
-# Debian's way for shared score files: only the group "games" may read or
-# write them, and only the small record keeper runs with that group
-# (setgid). The game itself is an ordinary program that runs the keeper.
-#   keeper     <prefix>/lib/games/vortalmo/vortalmo-keeper   2755 root:games
-#   directory  VORTALMO_RECORD_DIR                            2770 root:games
-#   files      dasmino.txt, ndasmino.txt, dasmino.lock        0660 group games
-# A pupil can neither read, write, delete nor lock anything there by hand.
-#
-# The directory is a fixed path compiled into the game and the keeper, not a
-# part of the prefix. The files in it are made at run time and belong to no
-# package: removing the package leaves the directory and the record alone.
-#
-# A package cannot carry a group in its files, so the package's postinst
-# sets the owners and modes; `cmake --install` run by root does the same
-# through vortalmo-permissions.sh. Both respect a dpkg-statoverride the
-# administrator has set, and an upgrade from the old layout (a directory
-# open to everybody, files owned by the pupils) keeps the record.
-
-# The same steps for `cmake --install` (paths as arguments) and for the
-# package's postinst (paths fixed).
-set(PERMISSIONS_KEEPER [["$1"]])
-set(PERMISSIONS_RECORDS [["$2"]])
-configure_file("${_vortalmo_packaging_dir}/record-permissions.sh.in"
-               "${CMAKE_CURRENT_BINARY_DIR}/vortalmo-permissions.sh" @ONLY)
-set(PERMISSIONS_KEEPER "/usr/${VORTALMO_KEEPER_SUBDIR}/vortalmo-keeper")
-set(PERMISSIONS_RECORDS "${VORTALMO_RECORD_DIR}")
-configure_file("${_vortalmo_packaging_dir}/record-permissions.sh.in"
-               "${CMAKE_CURRENT_BINARY_DIR}/debian/record-permissions.sh" @ONLY)
-file(READ "${CMAKE_CURRENT_BINARY_DIR}/debian/record-permissions.sh" _vortalmo_permissions)
-
-# Root installing for real (no DESTDIR) sets owners and modes at once; a
-# staged install (DESTDIR, the package) leaves them to the postinst.
-install(CODE "
-    if(\"\$ENV{DESTDIR}\" STREQUAL \"\")
-        execute_process(COMMAND id -u OUTPUT_VARIABLE _uid OUTPUT_STRIP_TRAILING_WHITESPACE)
-        if(_uid STREQUAL \"0\")
-            execute_process(COMMAND sh -e \"${CMAKE_CURRENT_BINARY_DIR}/vortalmo-permissions.sh\"
-                \"\${CMAKE_INSTALL_PREFIX}/${VORTALMO_KEEPER_SUBDIR}/vortalmo-keeper\" \"${VORTALMO_RECORD_DIR}\"
-                COMMAND_ERROR_IS_FATAL ANY)
-        else()
-            message(STATUS \"Not root: run vortalmo-permissions.sh as root to protect the record\")
-        endif()
     endif()
 ")
 
@@ -158,22 +114,5 @@ set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.vortalmo.it")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-liberation2, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-
-# postinst gives the keeper its group and closes the record directory to
-# everybody else on every configuration. There is deliberately no postrm:
-# the record outlives the package.
-file(CONFIGURE OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/debian/postinst" @ONLY CONTENT [=[
-#!/bin/sh
-set -e
-
-if [ "$1" = "configure" ]; then
-@_vortalmo_permissions@
-fi
-
-exit 0
-]=])
-file(CHMOD "${CMAKE_CURRENT_BINARY_DIR}/debian/postinst" FILE_PERMISSIONS
-     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA "${CMAKE_CURRENT_BINARY_DIR}/debian/postinst")
 
 include(CPack)

@@ -6,7 +6,6 @@
 #include "keys.h"
 
 #include <array>
-#include <cmath>
 
 namespace {
 
@@ -38,20 +37,34 @@ void Tavola::evaluateAnswer()
 {
     using enum LabelName;
 
-    // A pasted number beyond the 16-bit range is simply not the answer.
-    const double typed = numericValue(controls.answerText());
-    const double rounded = std::nearbyint(typed);
-    const bool inRange = rounded >= -32768.0 && rounded <= 32767.0;
-    const bool right = inRange && toInteger(typed) == expectedAnswer;
-
-    if (right) {
-        correctCount += 1;
-        const Integer praise = toInteger(intPart(services.rnd() * 3) + 1);
-        setCaption(lblMessage, praises.at(praise.toInt() - 1));
-    } else {
-        wrongCount += 1;
-        setCaption(lblMessage, QStringLiteral("Sbagliato!! ") + formatNumber(expectedAnswer, QStringLiteral("####0")));
+    // The referee judges and counts; the window shows its verdict.
+    const Verdict verdict = askVerdict();
+    if (verdict.outcome == Verdict::Outcome::Right || verdict.outcome == Verdict::Outcome::Wrong) {
+        correctCount = verdict.right;
+        wrongCount = verdict.wrong;
+    }
+    switch (verdict.outcome) {
+    case Verdict::Outcome::TooSoon:
+        // Typed ahead of the question: the question stays, unanswered.
+        return;
+    case Verdict::Outcome::Lost:
+        // Nothing to show of this answer: the next question comes from the
+        // new referee, as after any answer.
+        controls.setNextEnabled(true);
+        controls.focusNext();
+        return;
+    case Verdict::Outcome::TimeOver:
+        // The referee's clock ran out first (the window's stands still while
+        // a box is open): the game ends as on the last tick.
+        EndGame();
+        return;
+    case Verdict::Outcome::Right:
+        setCaption(lblMessage, praises.at(verdict.praise - 1));
+        break;
+    case Verdict::Outcome::Wrong:
+        setCaption(lblMessage, QStringLiteral("Sbagliato!! ") + formatNumber(verdict.expected, QStringLiteral("####0")));
         setCaption(lblScore1, formatNumber(wrongCount, QStringLiteral("###0")));
+        break;
     }
     setCaption(lblScore, formatNumber(correctCount, QStringLiteral("####0")));
     setCaption(lblScore2, formatNumber(correctCount + wrongCount, QStringLiteral("####0")));

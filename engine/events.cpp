@@ -3,8 +3,8 @@
 // Event routing, activation and the error model shared by every handler.
 #include "tavola.h"
 
-Tavola::Tavola(TavolaControls &controls, TavolaServices &services, RecordFiles &files)
-    : controls(controls), services(services), files(files)
+Tavola::Tavola(TavolaControls &controls, TavolaServices &services, RecordService &referee)
+    : controls(controls), services(services), referee(referee)
 {
 }
 

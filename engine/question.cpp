@@ -1,25 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-// Posing a question: the draw, the display and the record in sight.
+// Posing a question: the referee's draw, the display and the record in sight.
 #include "tavola.h"
 
 void Tavola::cmdNext_Click()
 {
     using enum LabelName;
 
-    // Magnitude, sign and exponent: one draw each, between two re-seedings.
-    services.randomize();
-    base = toInteger(intPart(services.rnd() * 11) + 2);
-    if (toInteger(intPart(services.rnd() * 3) + 1) == 1)
-        base = -base;
-    if (base > 3 || base < -3)
-        exponent = toInteger(intPart(services.rnd() * 3));
-    else if (base == 2 || base == -2)
-        exponent = toInteger(intPart(services.rnd() * 9) + 1);
-    else
-        exponent = toInteger(intPart(services.rnd() * 5) + 1);
-    // The praise for a right answer is drawn from this seed.
-    services.randomize();
+    // The referee draws: the question it judges is the one on screen.
+    const PosedQuestion question = askQuestion();
+    base = question.base;
+    exponent = question.exponent;
 
     setCaption(lblNum1, formatNumber(base, QStringLiteral("#0")));
     setCaption(lblNum2, formatNumber(exponent, QStringLiteral("#0")));

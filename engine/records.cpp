@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-// The record files: where they lie, reading them and storing a new record.
+// The record and the referee: where the record lies, reading it, storing a
+// new one, and the referee's questions and verdicts.
 #include "tavola.h"
 
 #include "ansi.h"
 
-
 QString Tavola::GetSystemDir()
 {
-    // The directory query fills a buffer of 128 characters and gives the
-    // directory's length.
-    const QString buffer = files.windowsDirectory().left(128);
-    const qsizetype length = buffer.size();
-    QString directory = buffer.trimmed().left(length);
+    // The directory query fills a buffer of 128 characters.
+    QString directory = referee.windowsDirectory().left(128).trimmed();
     if (!directory.endsWith(u'/'))
         directory += u'/';
     return directory;
@@ -25,7 +22,7 @@ void Tavola::readRecord()
 {
     using enum LabelName;
     try {
-        const StoredRecord stored = files.readRecord(recordDir);
+        const StoredRecord stored = referee.readRecord();
         setCaption(lblpunti, fromAnsi(stored.score));
         setCaption(lblnome, fromAnsi(stored.holder));
     } catch (const FileError &error) {
@@ -34,16 +31,17 @@ void Tavola::readRecord()
         setCaption(lblnome, QString());
         reportFileError(error, QStringLiteral("Non riesco a leggere il record."));
     }
+    tellNotice();
 }
 
-// Stores the score and the player's name as one pair. When another player
-// has meanwhile stored a record this game no longer beats, nothing is
-// written. Returns whether the record was stored.
+// Stores this game's score, as the referee counted it, with the player's
+// name as one pair. When another player has meanwhile stored a record this
+// game no longer beats, nothing is written. Returns whether it stored.
 bool Tavola::SaveRecord()
 {
     using enum LabelName;
     try {
-        return files.saveRecord(recordDir, caption(lblScore), toAnsi(caption(lblnome1)));
+        return referee.saveRecord(toAnsi(caption(lblnome1)));
     } catch (const FileError &error) {
         reportFileError(error, QStringLiteral("Non riesco a registrare il record: resta quello di prima."));
         return false;
@@ -53,4 +51,39 @@ bool Tavola::SaveRecord()
 void Tavola::reportFileError(const FileError &error, const QString &what)
 {
     messageBox(warning(what + QStringLiteral("\n\n") + error.path + QStringLiteral(": ") + error.reason));
+}
+
+// Said once: the class's record could not be reached, the game goes on with
+// the player's own.
+void Tavola::tellNotice()
+{
+    const QString notice = referee.takeNotice();
+    if (!notice.isEmpty())
+        messageBox(warning(notice));
+}
+
+// Without a referee there is no question to ask: the player is told why,
+// and the program ends, storing nothing.
+PosedQuestion Tavola::askQuestion()
+{
+    try {
+        const PosedQuestion question = referee.nextQuestion();
+        tellNotice();
+        return question;
+    } catch (const FileError &error) {
+        reportFileError(error, QStringLiteral("Non posso fare domande senza l'arbitro del gioco."));
+        endProgram();
+    }
+}
+
+Verdict Tavola::askVerdict()
+{
+    try {
+        const Verdict verdict = referee.judge(controls.answerText());
+        tellNotice();
+        return verdict;
+    } catch (const FileError &error) {
+        reportFileError(error, QStringLiteral("Non posso giudicare la risposta senza l'arbitro del gioco."));
+        endProgram();
+    }
 }

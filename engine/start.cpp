@@ -14,6 +14,7 @@ void Tavola::Form_Load()
     setCaption(lblnome1, name);
 
     StartClock();
+    referee.startGame();
     correctCount = 0;
     wrongCount = 0;
 

@@ -4,13 +4,14 @@
 //
 // The engine never touches a widget or the operating system itself. It works
 // on the window's controls through TavolaControls, on dialogs, chance, the
-// date and the program's end through TavolaServices, and on the record files
-// through RecordFiles. The Qt window implements all three; the tests
-// implement them with scripted stubs.
+// date and the program's end through TavolaServices, and on the questions,
+// the verdicts and the record through RecordService, the referee. The Qt
+// window, the runtime and the referee's connection implement them; the
+// tests implement them with scripted stubs.
 #pragma once
 
 #include "dialogs.h"
-#include "recordfiles.h"
+#include "recordservice.h"
 #include "tavolacontrols.h"
 #include "tavolaservices.h"
 #include "values.h"
@@ -49,7 +50,7 @@ public:
         TimeKeyPress, // the player asks for the time left (the letter T)
     };
 
-    Tavola(TavolaControls &controls, TavolaServices &services, RecordFiles &files);
+    Tavola(TavolaControls &controls, TavolaServices &services, RecordService &referee);
 
     // Runs the handler of the event, if any. keyAscii is the KeyPress code:
     // the handler may change it, and 0 cancels the key.
@@ -100,6 +101,11 @@ private:
     bool SaveRecord();
     void readRecord();
     void reportFileError(const FileError &error, const QString &what);
+    void tellNotice();
+    // The referee's side of a question and of an answer; a referee that
+    // fails here ends the program with a message.
+    PosedQuestion askQuestion();
+    Verdict askVerdict();
 
     // start
     void Form_Load();
@@ -123,7 +129,7 @@ private:
 
     TavolaControls &controls;
     TavolaServices &services;
-    RecordFiles &files;
+    RecordService &referee;
     int openBoxes = 0;
     bool ended = false;
 };

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-// The runtime's services as the engine sees them: boxes, chance, the date,
+// The runtime's services as the engine sees them: boxes, the date,
 // a fresh window and the end of the program.
 #pragma once
 
@@ -16,11 +16,6 @@ public:
     virtual Answer messageBox(const MessageBox &box) = 0;
     // The typed text; Cancel gives "". Titled with the application's title.
     virtual QString inputBox(const QString &prompt) = 0;
-
-    // Re-seeds the generator from the system timer.
-    virtual void randomize() = 0;
-    // The next value in [0, 1).
-    virtual double rnd() = 0;
 
     // Today in the short date format.
     virtual QString shortDate() = 0;

@@ -1,43 +1,82 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-// What the game and the record keeper say to each other. Plain C++: the
-// keeper has no Qt.
+// What the game and the referee, the record service, say to each other on
+// one stream socket, one game per connection. Plain C++: the referee has no
+// Qt.
 //
-//   vortalmo-keeper DIRECTORY leggi          creates the missing record files
-//                                            and reads the pair
-//   vortalmo-keeper DIRECTORY salva SCORE    stores SCORE and the name read
-//                                            from standard input, unless the
-//                                            record on disk counts as much
-//
-// The keeper answers on standard output with one of:
-//   "RECORD <n> <m>\n" then the score file's n bytes and the holder file's m
-//   "SALVATO\n"        the pair is stored
-//   "NON BATTUTO\n"    the record on disk counts as much: nothing written
-//   "ERRORE\n<path>\n<reason>\n"   nothing changed; the reason is in Italian
+// The game sends one line at a time, each ended by "\n"; the referee answers
+// every line:
+//   "LEGGI"            -> "RECORD <n> <m>\n" then the score file's n bytes
+//                         and the holder file's m bytes
+//   "INIZIA"           -> "VIA\n": the fifteen minutes begin
+//   "DOMANDA"          -> "DOMANDA <base> <exponent>\n"
+//   "RISPOSTA <text>"  -> "ESATTO <praise> <right> <wrong>\n"
+//                         "SBAGLIATO <expected> <right> <wrong>\n"
+//                         "PRESTO <right> <wrong>\n"  too soon: not counted,
+//                                                     the question stays open
+//                         "TEMPO <right> <wrong>\n"   the game is over
+//   "REGISTRA <n>"     then the name's n bytes (Windows-1252): stores the
+//                      referee's own count of right answers with the name,
+//                      if it beats the record; ends the game
+//                      -> "SALVATO\n" | "NON BATTUTO\n"
+//   "STORIA"           -> "STORIA <n>\n" then n bytes, one line per change of
+//                         the record: "<date time>\t<score>\t<account>\t<name>\n",
+//                         the score "-" for a reset
+//   "AZZERA"           -> "AZZERATO\n": the record is empty again (teachers)
+// A failure of the record files: "ERRORE\n<path>\n<reason>\n", the session
+// goes on. Anything malformed, out of order or not allowed:
+// "ERRORE\n-\n<reason>\n", and the referee ends the session. Reasons are in
+// Italian, for the pupil.
 #pragma once
 
 #include <cstddef>
 
 namespace keeper {
 
-inline constexpr char readOperation[] = "leggi";
-inline constexpr char saveOperation[] = "salva";
+inline constexpr char readRequest[] = "LEGGI";
+inline constexpr char startRequest[] = "INIZIA";
+inline constexpr char questionRequest[] = "DOMANDA";
+inline constexpr char answerRequest[] = "RISPOSTA";
+inline constexpr char saveRequest[] = "REGISTRA";
+inline constexpr char historyRequest[] = "STORIA";
+inline constexpr char resetRequest[] = "AZZERA";
 
 inline constexpr char recordReply[] = "RECORD";
+inline constexpr char startedReply[] = "VIA";
+inline constexpr char questionReply[] = "DOMANDA";
+inline constexpr char rightReply[] = "ESATTO";
+inline constexpr char wrongReply[] = "SBAGLIATO";
+inline constexpr char tooSoonReply[] = "PRESTO";
+inline constexpr char timeOverReply[] = "TEMPO";
 inline constexpr char storedReply[] = "SALVATO";
 inline constexpr char notBeatenReply[] = "NON BATTUTO";
+inline constexpr char historyReply[] = "STORIA";
+inline constexpr char resetReply[] = "AZZERATO";
 inline constexpr char errorReply[] = "ERRORE";
+// The path of an error that is not about a file.
+inline constexpr char noPath[] = "-";
 
 // A record file longer than this is not a record.
 inline constexpr std::size_t maxFileSize = 4096;
-// The longest name the keeper takes on its standard input, in bytes.
+// The longest name the referee takes, in bytes.
 inline constexpr std::size_t maxNameSize = 1024;
-// The keeper's longest answer: a reply line and two whole files.
-inline constexpr std::size_t maxReplySize = 2 * maxFileSize + 4096;
+// The longest line the referee reads; a typed answer is four characters.
+inline constexpr std::size_t maxLineSize = 64;
+// How many changes of the record the history keeps.
+inline constexpr std::size_t historyLength = 20;
+// The referee's longest answer: a reply line and two whole files, or the
+// history.
+inline constexpr std::size_t maxReplySize = 2 * maxFileSize + 4096 + historyLength * (maxNameSize + 128);
 
-// How long the keeper waits for the lock before it gives up, and how long
-// the game waits for the keeper before it stops waiting.
+// How long the referee waits for the lock before it gives up, and how long
+// the game waits for the referee's answer before it stops waiting.
 inline constexpr int lockWaitSeconds = 3;
 inline constexpr int replyWaitMilliseconds = 10000;
+// How long the referee waits for the game's next line, and the longest a
+// session may last: a game, its boxes and its endings fit well within.
+inline constexpr int idleSeconds = 20 * 60;
+inline constexpr int sessionSeconds = 60 * 60;
+// Connections one account may hold at once to the machine's referee.
+inline constexpr int connectionsPerAccount = 4;
 
 } // namespace keeper

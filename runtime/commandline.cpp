@@ -22,6 +22,8 @@ const char help[] = "Uso: vortalmo [OPZIONE]\n"
                     "Quiz sulle potenze dei numeri relativi: per quindici minuti una potenza\n"
                     "dopo l'altra, con il record della scuola condiviso da tutti gli utenti.\n"
                     "\n"
+                    "  --record         mostra il record e la storia dei suoi cambi\n"
+                    "  --azzera-record  azzera il record (root e gruppo vortalmo-maestri)\n"
                     "  -h, --help       mostra questo aiuto ed esce\n"
                     "  -v, --version    mostra la versione ed esce\n"
                     "\n"
@@ -82,10 +84,18 @@ void guardHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 
 } // namespace
 
+const char showRecordOption[] = "--record";
+const char resetRecordOption[] = "--azzera-record";
+
 std::optional<int> handle(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
+        if (!std::strcmp(argument, showRecordOption) || !std::strcmp(argument, resetRecordOption)) {
+            if (argc != 2)
+                return wrongArgument("l'opzione va data da sola", argument);
+            return std::nullopt;
+        }
         if (!std::strcmp(argument, "--help") || !std::strcmp(argument, "-h")) {
             std::fputs(help, stdout);
             return 0;
@@ -108,6 +118,15 @@ std::optional<int> handle(int argc, char *argv[])
             return wrongArgument("manca il valore dell'opzione", argument);
     }
     return std::nullopt;
+}
+
+TeacherTool teacherTool(int argc, char *argv[])
+{
+    if (argc == 2 && !std::strcmp(argv[1], showRecordOption))
+        return TeacherTool::ShowRecord;
+    if (argc == 2 && !std::strcmp(argv[1], resetRecordOption))
+        return TeacherTool::ResetRecord;
+    return TeacherTool::None;
 }
 
 DisplayGuard::DisplayGuard()

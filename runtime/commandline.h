@@ -16,6 +16,11 @@ namespace CommandLine {
 // untouched.
 std::optional<int> handle(int argc, char *argv[]);
 
+// The teachers' options: show the record and its history, or reset it.
+// Either one stands alone on the command line.
+enum class TeacherTool { None, ShowRecord, ResetRecord };
+TeacherTool teacherTool(int argc, char *argv[]);
+
 // Between its construction and release(), a fatal message of the toolkit
 // (no platform could be started: no display) ends the program with status 1
 // and one Italian line; the toolkit's own messages of that time are held

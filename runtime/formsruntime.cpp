@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -39,12 +38,10 @@ QIcon programIcon()
 
 } // namespace
 
-FormsRuntime::FormsRuntime(const QString &recordDirectory)
-    : files(KeeperRecordFiles::keeperBesideProgram(), recordDirectory)
+FormsRuntime::FormsRuntime(const RefereeConnection::Place &place) : referee(place)
 {
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationDisplayName(QString());
-    randomize();
 }
 
 FormsRuntime::~FormsRuntime()
@@ -208,21 +205,6 @@ QString FormsRuntime::inputBox(const QString &prompt)
     return accepted ? dialog.textValue() : QString();
 }
 
-// Re-seeding mixes the time into the generator's state, so that two seeds
-// taken within the same clock reading still give different questions.
-void FormsRuntime::randomize()
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const auto nanoseconds = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-    generator.seed(generator() ^ static_cast<unsigned long long>(nanoseconds));
-}
-
-double FormsRuntime::rnd()
-{
-    // 53 random bits: a double in [0, 1), never 1.
-    return double(generator() >> 11) * 0x1.0p-53;
-}
-
 QString FormsRuntime::shortDate()
 {
     return QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy"));
@@ -230,7 +212,7 @@ QString FormsRuntime::shortDate()
 
 TavolaForm *FormsRuntime::newForm()
 {
-    return new TavolaForm(*this, files);
+    return new TavolaForm(*this, referee);
 }
 
 void FormsRuntime::showNewTavola()

@@ -1,17 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-// The runtime services of the game's windows: dialogs, chance, the date,
+// The runtime services of the game's windows: dialogs, the date, the referee,
 // loading a fresh window and the end of the program.
 #pragma once
 
-#include "keeperrecordfiles.h"
+#include "refereeconnection.h"
 #include "keyboardkeeper.h"
 #include "tavola.h"
 #include "toolkititalian.h"
 
 #include <QPointer>
 
-#include <random>
 
 class TavolaForm;
 class QWidget;
@@ -19,7 +18,7 @@ class QWidget;
 class FormsRuntime : public TavolaServices
 {
 public:
-    explicit FormsRuntime(const QString &recordDirectory);
+    explicit FormsRuntime(const RefereeConnection::Place &place);
     ~FormsRuntime() override;
 
     // Loads and shows the first Tavola, then runs the message loop until the
@@ -28,8 +27,6 @@ public:
 
     Answer messageBox(const MessageBox &box) override;
     QString inputBox(const QString &prompt) override;
-    void randomize() override;
-    double rnd() override;
     QString shortDate() override;
     void showNewTavola() override;
     void endProgram() override;
@@ -46,9 +43,8 @@ private:
     void showProgramIcon();
 
     ToolkitItalian toolkitItalian;
-    KeeperRecordFiles files;
+    RefereeConnection referee;
     KeyboardKeeper keyboard;
-    std::mt19937_64 generator;
     QPointer<TavolaForm> current;
     bool ended = false;
     bool iconShown = false;

@@ -4,6 +4,7 @@
 
 #include "commandline.h"
 #include "formsruntime.h"
+#include "teachertools.h"
 
 #include <QApplication>
 #include <QStyleFactory>
@@ -12,6 +13,11 @@ int runProgram(int argc, char *argv[], const std::function<std::unique_ptr<Forms
 {
     if (const auto status = CommandLine::handle(argc, argv))
         return *status;
+    if (const auto tool = CommandLine::teacherTool(argc, argv); tool != CommandLine::TeacherTool::None) {
+        QCoreApplication application(argc, argv);
+        RefereeConnection referee(RefereeConnection::placeOfProgram());
+        return tool == CommandLine::TeacherTool::ShowRecord ? showRecord(referee) : resetRecord(referee);
+    }
     CommandLine::DisplayGuard guard;
     QApplication application(argc, argv);
     guard.release();

@@ -7,5 +7,10 @@
 
 int main(int argc, char *argv[])
 {
-    return runProgram(argc, argv, [] { return std::make_unique<TracingRuntime>(QStringLiteral(VORTALMO_RECORD_DIR)); });
+    return runProgram(argc, argv, [] {
+        RefereeConnection::Place place = RefereeConnection::placeOfProgram();
+        place.socketPath.clear();
+        place.personalDirectory = QStringLiteral(VORTALMO_RECORD_DIR);
+        return std::make_unique<TracingRuntime>(place);
+    });
 }

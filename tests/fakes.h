@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-// Scripted stand-ins for the window, the runtime services and the record
-// files, so that the engine's handlers run without a display and nothing
+// Scripted stand-ins for the window, the runtime services and the referee, so that the engine's handlers run without a display and nothing
 // blocks: every box answers from a script and records what it showed.
 #pragma once
 
 #include "ansi.h"
+#include "gamerules.h"
 #include "keys.h"
 #include "tavola.h"
 
@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class FakeControls : public TavolaControls
 {
@@ -98,12 +99,6 @@ public:
             whileBoxOpen(prompt);
         return typedNames.isEmpty() ? QString() : typedNames.dequeue();
     }
-    void randomize() override { ++reseeds; }
-    double rnd() override
-    {
-        ++draws;
-        return randoms.isEmpty() ? 0.0 : randoms.dequeue();
-    }
     QString shortDate() override { return QStringLiteral("13/12/2026"); }
     void showNewTavola() override { ++newTavolas; }
     void endProgram() override { ++ends; }
@@ -121,53 +116,82 @@ public:
     QStringList inputPrompts;
     QQueue<Answer> answers;     // Yes/No answers, in order
     QQueue<QString> typedNames; // input box answers, in order
-    QQueue<double> randoms;     // values of rnd(), in order
     std::function<void(const QString &prompt)> whileBoxOpen;
-    int reseeds = 0;
-    int draws = 0;
     int newTavolas = 0;
     int ends = 0;
 };
 
-// Record files kept in memory, with faults on demand. Saving re-checks the
-// score on disk as the keeper does.
-class FakeRecordFiles : public RecordFiles
+// The referee in memory: it plays by the real rules, with chance from a
+// script, on record files kept in memory, with faults on demand. Saving
+// re-checks the score on disk as the real referee does, and stores the
+// count of the rules, never one the engine could send.
+class FakeReferee : public RecordService
 {
 public:
     QString windowsDirectory() override { return directory; }
-    StoredRecord readRecord(const QString &recordDirectory) override
+    void startGame() override
+    {
+        ++games;
+        rules = rules::GameRules([this] {
+            ++draws;
+            return randoms.isEmpty() ? 0.0 : randoms.dequeue();
+        });
+        rules.start(now);
+    }
+    StoredRecord readRecord() override
     {
         ++reads;
-        const QString score = scorePath(recordDirectory);
-        const QString holder = holderPath(recordDirectory);
-        failIfAsked(score);
-        if (!files.contains(score))
-            files.insert(score, QByteArray());
-        if (!files.contains(holder))
-            files.insert(holder, QByteArray());
-        return {files.value(score), files.value(holder)};
+        failIfAsked(scorePath());
+        if (!files.contains(scorePath()))
+            files.insert(scorePath(), QByteArray());
+        if (!files.contains(holderPath()))
+            files.insert(holderPath(), QByteArray());
+        return {files.value(scorePath()), files.value(holderPath())};
     }
-    bool saveRecord(const QString &recordDirectory, const QString &score, const QByteArray &holder) override
+    PosedQuestion nextQuestion() override
     {
-        const QString scoreFile = scorePath(recordDirectory);
-        failIfAsked(scoreFile);
-        if (!(numericValue(fromAnsi(files.value(scoreFile))) < score.toDouble()))
+        failIfAsked(QStringLiteral("arbitro"));
+        const rules::Question question = rules.pose(now);
+        return {Integer(int16_t(question.base)), Integer(int16_t(question.exponent))};
+    }
+    Verdict judge(const QString &typed) override
+    {
+        failIfAsked(QStringLiteral("arbitro"));
+        // The player takes one second to answer, unless told otherwise.
+        now += answerDelay;
+        judged.append(typed);
+        const rules::Verdict verdict = rules.judge(typed.toStdString(), now);
+        Verdict shown;
+        shown.outcome = Verdict::Outcome(int(verdict.outcome));
+        shown.praise = verdict.praise;
+        shown.expected = Integer(int16_t(verdict.expected));
+        shown.right = Integer(int16_t(verdict.right));
+        shown.wrong = Integer(int16_t(verdict.wrong));
+        return shown;
+    }
+    bool saveRecord(const QByteArray &holder) override
+    {
+        failIfAsked(scorePath());
+        const int score = rules.right();
+        if (!(numericValue(fromAnsi(files.value(scorePath()))) < score))
             return false;
-        files.insert(scoreFile, score.toLatin1() + "\r\n");
-        files.insert(holderPath(recordDirectory), holder + "\r\n");
+        files.insert(scorePath(), QByteArray::number(score) + "\r\n");
+        files.insert(holderPath(), holder + "\r\n");
         ++saves;
         return true;
     }
+    QString takeNotice() override { return std::exchange(notice, QString()); }
 
-    // The directory and the file's name joined by one slash, as the keeper does.
-    static QString pathIn(QString recordDirectory, QLatin1String name)
+    // The directory and the file's name joined by one slash, as the referee does.
+    QString pathIn(QLatin1String name) const
     {
-        while (recordDirectory.endsWith(u'/'))
-            recordDirectory.chop(1);
-        return recordDirectory + u'/' + name;
+        QString path = directory;
+        while (path.endsWith(u'/'))
+            path.chop(1);
+        return path + u'/' + name;
     }
-    static QString scorePath(const QString &recordDirectory) { return pathIn(recordDirectory, QLatin1String("dasmino.txt")); }
-    static QString holderPath(const QString &recordDirectory) { return pathIn(recordDirectory, QLatin1String("ndasmino.txt")); }
+    QString scorePath() const { return pathIn(QLatin1String("dasmino.txt")); }
+    QString holderPath() const { return pathIn(QLatin1String("ndasmino.txt")); }
 
     void failIfAsked(const QString &path)
     {
@@ -177,7 +201,15 @@ public:
 
     QString directory = QStringLiteral("/var/games/vortalmo");
     QHash<QString, QByteArray> files;
+    QQueue<double> randoms; // the values chance gives, in order
+    QStringList judged;     // the answers as the referee received them
+    QString notice;
+    rules::GameRules rules{[] { return 0.0; }};
+    rules::Millis now = 0;
+    rules::Millis answerDelay = 1000;
     bool failing = false;
+    int games = 0;
+    int draws = 0;
     int reads = 0;
     int saves = 0;
 };
@@ -187,8 +219,8 @@ struct Game
 {
     FakeControls controls;
     FakeServices services;
-    FakeRecordFiles files;
-    Tavola tavola{controls, services, files};
+    FakeReferee referee;
+    Tavola tavola{controls, services, referee};
 
     QString caption(LabelName label) const { return controls.caption(label); }
 
@@ -203,14 +235,14 @@ struct Game
     void queueQuestion(int base, int exponent)
     {
         const int magnitude = base < 0 ? -base : base;
-        services.randoms.enqueue((magnitude - 2 + 0.5) / 11.0);
-        services.randoms.enqueue(base < 0 ? 0.1 : 0.5);
+        referee.randoms.enqueue((magnitude - 2 + 0.5) / 11.0);
+        referee.randoms.enqueue(base < 0 ? 0.1 : 0.5);
         if (magnitude > 3)
-            services.randoms.enqueue((exponent + 0.5) / 3.0);
+            referee.randoms.enqueue((exponent + 0.5) / 3.0);
         else if (magnitude == 2)
-            services.randoms.enqueue((exponent - 1 + 0.5) / 9.0);
+            referee.randoms.enqueue((exponent - 1 + 0.5) / 9.0);
         else
-            services.randoms.enqueue((exponent - 1 + 0.5) / 5.0);
+            referee.randoms.enqueue((exponent - 1 + 0.5) / 5.0);
     }
 
     void pose(int base, int exponent)

@@ -197,8 +197,8 @@ private:
 
 } // namespace
 
-TavolaForm::TavolaForm(TavolaServices &services, RecordFiles &files)
-    : tavola(*this, services, files)
+TavolaForm::TavolaForm(TavolaServices &services, RecordService &referee)
+    : tavola(*this, services, referee)
 {
     setObjectName(QStringLiteral("Tavola"));
     setAttribute(Qt::WA_DeleteOnClose, false);

@@ -22,7 +22,7 @@ class TavolaForm : public QMainWindow, public TavolaControls
     Q_OBJECT
 
 public:
-    TavolaForm(TavolaServices &services, RecordFiles &files);
+    TavolaForm(TavolaServices &services, RecordService &referee);
     ~TavolaForm() override;
 
     Tavola &engine() { return tavola; }

@@ -38,6 +38,8 @@ namespace {
 const std::string scoreName = "dasmino.txt";
 const std::string holderName = "ndasmino.txt";
 const std::string lockName = "dasmino.lock";
+const std::string historyName = "storia.txt";
+constexpr std::size_t historyLimit = keeper::historyLength * (keeper::maxNameSize + 128);
 
 constexpr mode_t fileMode = 0660;
 
@@ -256,7 +258,7 @@ RecordPair RecordDirectory::load()
     return {readRecord(scoreName), readRecord(holderName)};
 }
 
-bool RecordDirectory::save(int score, const std::string &holder)
+bool RecordDirectory::save(int score, const std::string &holder, const std::string &historyLine)
 {
     Fd held = lock(true);
     finishInterruptedSaves();
@@ -271,7 +273,67 @@ bool RecordDirectory::save(int score, const std::string &holder)
     if (!(leadingNumber(onDisk) < double(score)))
         return false;
     replace(std::to_string(score) + "\r\n", holder + "\r\n");
+    addToHistory(historyLine);
     return true;
+}
+
+void RecordDirectory::reset(const std::string &historyLine)
+{
+    Fd held = lock(true);
+    finishInterruptedSaves();
+    checkReplaceable(scoreName);
+    checkReplaceable(holderName);
+    replace(std::string(), std::string());
+    addToHistory(historyLine);
+}
+
+std::string RecordDirectory::history()
+{
+    Fd held = lock(false);
+    struct stat st;
+    if (!existsAt(directory.get(), historyName, &st) && errno == ENOENT)
+        return std::string();
+    return readRecordFile(historyName, historyLimit).value_or(std::string());
+}
+
+// The history is a convenience for the teachers: the record is already
+// stored when it is written, so its failure is not the save's. It keeps
+// the last changes only, and is replaced as the record files are.
+void RecordDirectory::addToHistory(const std::string &line)
+{
+    const int dir = directory.get();
+    struct stat st;
+    std::string old;
+    if (existsAt(dir, historyName, &st) && S_ISREG(st.st_mode)) {
+        try {
+            old = readRecordFile(historyName, historyLimit).value_or(std::string());
+        } catch (const KeeperError &) {
+        }
+    }
+    std::vector<std::string> lines;
+    std::size_t begin = 0;
+    while (begin < old.size()) {
+        const std::size_t end = old.find('\n', begin);
+        if (end == std::string::npos)
+            break; // a torn last line is dropped
+        lines.push_back(old.substr(begin, end - begin + 1));
+        begin = end + 1;
+    }
+    lines.push_back(line + '\n');
+    std::string bytes;
+    const std::size_t first = lines.size() > keeper::historyLength ? lines.size() - keeper::historyLength : 0;
+    for (std::size_t i = first; i < lines.size(); ++i)
+        bytes += lines[i];
+    // Named as our own stray temporaries are, so a crash leaves nothing the
+    // next save does not remove.
+    const std::string temporary = '.' + historyName + temporaryMarker + newToken();
+    Fd fd(retryInterrupted(
+        [&] { return ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode); }));
+    if (!fd.valid())
+        return;
+    const bool written = ::fchmod(fd.get(), fileMode) == 0 && writeAll(fd.get(), bytes) == 0 && syncFile(fd.get()) == 0;
+    if (::close(fd.release()) != 0 || !written || ::renameat(dir, temporary.c_str(), dir, historyName.c_str()) != 0)
+        ::unlinkat(dir, temporary.c_str(), 0);
 }
 
 // Opens and locks the lock file. Gives an empty Fd for a reader that goes on
@@ -333,13 +395,13 @@ std::string RecordDirectory::readRecord(const std::string &name)
     return *std::move(bytes);
 }
 
-std::optional<std::string> RecordDirectory::readRecordFile(const std::string &name)
+std::optional<std::string> RecordDirectory::readRecordFile(const std::string &name, std::size_t limit)
 {
     const std::string filePath = pathOf(name);
     Fd fd = openRegularAt(directory.get(), name, filePath, O_RDONLY);
     // One byte more than a record may hold tells a longer file, whatever its
     // size claims: it may grow while we read.
-    std::string bytes(keeper::maxFileSize + 1, '\0');
+    std::string bytes(limit + 1, '\0');
     std::size_t count = 0;
     while (count < bytes.size()) {
         const ssize_t got = retryInterrupted([&] { return ::read(fd.get(), bytes.data() + count, bytes.size() - count); });
@@ -349,7 +411,7 @@ std::optional<std::string> RecordDirectory::readRecordFile(const std::string &na
             break;
         count += std::size_t(got);
     }
-    if (count > keeper::maxFileSize)
+    if (count > limit)
         return std::nullopt;
     bytes.resize(count);
     return bytes;

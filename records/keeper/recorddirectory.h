@@ -5,6 +5,7 @@
 #pragma once
 
 #include "posixio.h"
+#include "protocol.h"
 
 #include <optional>
 #include <string>
@@ -29,7 +30,15 @@ public:
     // ended by CR LF, unless the score on disk counts at least as much.
     // Gives whether it stored. Both files are replaced atomically: a reader
     // sees the old pair or the new one, never one file of each.
-    bool save(int score, const std::string &holder);
+    // The history gets HISTORYLINE when the record changes.
+    bool save(int score, const std::string &holder, const std::string &historyLine);
+
+    // Under the exclusive lock, empties both files, as at the first start,
+    // and adds HISTORYLINE to the history.
+    void reset(const std::string &historyLine);
+
+    // The last changes of the record, one line each, oldest first.
+    std::string history();
 
 private:
     std::string pathOf(const std::string &name) const;
@@ -38,9 +47,10 @@ private:
     // The file's bytes; a file longer than a record can be is an error.
     std::string readRecord(const std::string &name);
     // The file's bytes, or none when it is longer than a record can be.
-    std::optional<std::string> readRecordFile(const std::string &name);
+    std::optional<std::string> readRecordFile(const std::string &name, std::size_t limit = keeper::maxFileSize);
     void checkReplaceable(const std::string &name);
     void replace(const std::string &scoreBytes, const std::string &holderBytes);
+    void addToHistory(const std::string &line);
     bool hasInterruptedSave();
     void finishInterruptedSaves();
 

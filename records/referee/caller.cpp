@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+#include "caller.h"
+
+#include "protocol.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <vector>
+
+namespace {
+
+// The peer's groups as they were when it connected, so a membership the
+// account gained later in /etc/group counts only from its next login, as
+// for every other right.
+bool inGroup(int fd, const struct ucred &peer, gid_t wanted)
+{
+    if (peer.gid == wanted)
+        return true;
+    std::vector<gid_t> groups(64);
+    socklen_t size = socklen_t(groups.size() * sizeof(gid_t));
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERGROUPS, groups.data(), &size) != 0) {
+        if (errno != ERANGE)
+            return false;
+        groups.resize(size / sizeof(gid_t) + 1);
+        size = socklen_t(groups.size() * sizeof(gid_t));
+        if (::getsockopt(fd, SOL_SOCKET, SO_PEERGROUPS, groups.data(), &size) != 0)
+            return false;
+    }
+    groups.resize(size / sizeof(gid_t));
+    for (gid_t gid : groups) {
+        if (gid == wanted)
+            return true;
+    }
+    return false;
+}
+
+std::string accountName(uid_t uid)
+{
+    std::vector<char> buffer(16384);
+    struct passwd entry;
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name[0])
+        return found->pw_name;
+    return "utente " + std::to_string(uid);
+}
+
+bool isTeacher(int fd, const struct ucred &peer)
+{
+    if (peer.uid == 0)
+        return true;
+    std::vector<char> buffer(65536);
+    struct group entry;
+    struct group *found = nullptr;
+    if (::getgrnam_r(teachersGroup, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return false;
+    return inGroup(fd, peer, found->gr_gid);
+}
+
+} // namespace
+
+Caller identifyCaller(int fd)
+{
+    struct ucred peer = {};
+    socklen_t size = sizeof peer;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer)
+        failBecause(keeper::noPath, "il gioco non è collegato con un socket locale");
+    Caller caller;
+    caller.uid = peer.uid;
+    caller.account = accountName(peer.uid);
+    // A record of one's own is one's own to reset.
+    caller.mayReset = peer.uid == ::geteuid() || isTeacher(fd, peer);
+    return caller;
+}
+
+Fd takeConnectionSlot(const std::string &slotDirectory, uid_t uid)
+{
+    for (int slot = 0; slot < keeper::connectionsPerAccount; ++slot) {
+        const std::string path = slotDirectory + '/' + std::to_string(uid) + '-' + std::to_string(slot);
+        Fd fd(retryInterrupted(
+            [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600); }));
+        if (!fd.valid())
+            continue;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
+            return fd;
+    }
+    return Fd();
+}

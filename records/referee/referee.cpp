@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+// vortalmo-referee: plays each game with the pupil and keeps the record.
+//
+// Installed, systemd starts one referee for each connection to its socket,
+// as the system user "games", which no pupil can signal, stop, trace or
+// slow down; the record directory is writable by that user alone. It draws
+// every question, judges every answer, counts and keeps the clock, so the
+// score it stores is its own. It trusts nothing of the game: not a line
+// beyond what the protocol allows, not how long the game takes to send one.
+//
+// Run by the game itself, over a socket pair, on a directory of the player's
+// own (the build tree, the tests, a machine without the service), it does
+// the same work with no more rights than the player.
+//
+//   vortalmo-referee                    the machine's referee, on standard input
+//   vortalmo-referee --personale DIR    the player's own record in DIR
+//
+// Protocol: see protocol.h.
+#include "caller.h"
+#include "protocol.h"
+#include "session.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#ifndef VORTALMO_RECORD_DIR
+#error "VORTALMO_RECORD_DIR must name the record directory"
+#endif
+#ifndef VORTALMO_SLOT_DIR
+#error "VORTALMO_SLOT_DIR must name where the referees count each account's connections"
+#endif
+
+namespace {
+
+// Whatever started us is put back to a known state before any file is
+// touched: descriptors 0 to 2 open and nothing else, no environment, our own
+// umask, no signal blocked or caught, no timer pending.
+void startClean()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) != fd)
+            std::_Exit(2);
+    }
+    if (::close_range(3, ~0U, 0) != 0) {
+        for (int fd = 3; fd < 1024; ++fd)
+            ::close(fd);
+    }
+    ::clearenv();
+    ::umask(007);
+    sigset_t none;
+    sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (signal != SIGKILL && signal != SIGSTOP)
+            std::signal(signal, SIG_DFL);
+    }
+    const struct itimerval off = {};
+    ::setitimer(ITIMER_REAL, &off, nullptr);
+    // Past a file-size limit a write fails with EFBIG, which the pupil reads
+    // as a message; a game that went away makes our answer fail, not us die.
+    std::signal(SIGXFSZ, SIG_IGN);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int usage()
+{
+    static const char text[] = "uso: vortalmo-referee [--personale DIRECTORY]  (il gioco lo avvia da sé)\n";
+    ::write(STDERR_FILENO, text, sizeof text - 1);
+    return 2;
+}
+
+// An answer the game does not take within this time is dropped.
+void boundSends(int fd)
+{
+    const struct timeval timeout = {keeper::replyWaitMilliseconds / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+}
+
+void refuseAndEnd(int fd, const std::string &path, const std::string &reason)
+{
+    const std::string text = std::string(keeper::errorReply) + '\n' + path + '\n' + reason + '\n';
+    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    startClean();
+    const int fd = STDIN_FILENO;
+    std::string directory = VORTALMO_RECORD_DIR;
+    const bool personal = argc == 3 && std::strcmp(argv[1], "--personale") == 0;
+    if (personal)
+        directory = argv[2];
+    else if (argc != 1)
+        return usage();
+    directory = withoutTrailingSlashes(directory);
+
+    Caller caller;
+    try {
+        caller = identifyCaller(fd);
+    } catch (const KeeperError &error) {
+        writeAll(STDERR_FILENO, "vortalmo-referee: " + error.reason + '\n');
+        return usage();
+    }
+    boundSends(fd);
+
+    // On the machine's referee, one account holds only a few games at once:
+    // a pupil who opens connections by the hundred takes no one else's.
+    Fd slot;
+    if (!personal) {
+        slot = takeConnectionSlot(VORTALMO_SLOT_DIR, caller.uid);
+        if (!slot.valid()) {
+            refuseAndEnd(fd, keeper::noPath,
+                         "hai già " + std::to_string(keeper::connectionsPerAccount) + " partite aperte: chiudine una");
+            return 1;
+        }
+    }
+    Session(fd, caller, directory).run();
+    return 0;
+}

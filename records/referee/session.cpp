@@ -1,0 +1,296 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+#include "session.h"
+
+#include "protocol.h"
+#include "recorddirectory.h"
+
+#include <poll.h>
+#include <sys/random.h>
+#include <sys/socket.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <random>
+
+// The tests' referee answers without the floor, so that a test plays a
+// whole game without waiting; the installed one never.
+#ifndef VORTALMO_ANSWER_FLOOR
+#define VORTALMO_ANSWER_FLOOR rules::answerFloor
+#endif
+
+namespace {
+
+// Chance for the draws: a generator seeded from the kernel once per game.
+rules::GameRules::Random newRandom()
+{
+    std::uint64_t seed = 0;
+    if (::getrandom(&seed, sizeof seed, 0) != ssize_t(sizeof seed))
+        seed = std::uint64_t(monotonicMillis()) ^ std::uint64_t(::getpid());
+    auto generator = std::make_shared<std::mt19937_64>(seed);
+    return [generator] { return double((*generator)() >> 11) * 0x1.0p-53; };
+}
+
+std::string number(int value)
+{
+    return std::to_string(value);
+}
+
+// "2026-12-13 10:05:00", the referee's local time.
+std::string now()
+{
+    const time_t seconds = ::time(nullptr);
+    struct tm local = {};
+    char text[32] = "";
+    if (::localtime_r(&seconds, &local))
+        ::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+    return text;
+}
+
+// A name as it is stored: a control character would break the file's one
+// line (or the history's columns), so it is a blank.
+std::string storedName(std::string name)
+{
+    for (char &c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F)
+            c = ' ';
+    }
+    return name;
+}
+
+// "12" as 12; only what a count or a length can be.
+bool parseCount(const std::string &text, std::size_t limit, std::size_t *value)
+{
+    if (text.empty() || text.size() > 7)
+        return false;
+    std::size_t result = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            return false;
+        result = result * 10 + std::size_t(c - '0');
+    }
+    if (result > limit)
+        return false;
+    *value = result;
+    return true;
+}
+
+} // namespace
+
+rules::Millis monotonicMillis()
+{
+    struct timespec now;
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return rules::Millis(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+Session::Session(int fd, Caller caller, std::string directory)
+    : fd(fd), caller(std::move(caller)), directory(std::move(directory)), game(newRandom(), VORTALMO_ANSWER_FLOOR),
+      deadline(monotonicMillis() + rules::Millis(keeper::sessionSeconds) * 1000)
+{
+}
+
+void Session::run()
+{
+    for (;;) {
+        std::string line;
+        bool tooLong = false;
+        if (!readLine(&line, &tooLong)) {
+            if (tooLong)
+                refuse("messaggio troppo lungo");
+            return; // gone, silent or out of time: nothing is stored
+        }
+        if (!handle(line))
+            return;
+    }
+}
+
+bool Session::waitForInput()
+{
+    const rules::Millis left = deadline - monotonicMillis();
+    if (left <= 0)
+        return false;
+    struct pollfd wanted = {fd, POLLIN, 0};
+    const int timeout = int(std::min<rules::Millis>(left, rules::Millis(keeper::idleSeconds) * 1000));
+    return retryInterrupted([&] { return ::poll(&wanted, 1, timeout); }) == 1;
+}
+
+bool Session::readLine(std::string *line, bool *tooLong)
+{
+    for (;;) {
+        const auto end = buffer.find('\n');
+        if (end != std::string::npos) {
+            *line = buffer.substr(0, end);
+            buffer.erase(0, end + 1);
+            return true;
+        }
+        if (buffer.size() > keeper::maxLineSize) {
+            *tooLong = true;
+            return false;
+        }
+        if (!waitForInput())
+            return false;
+        char chunk[256];
+        const ssize_t got = retryInterrupted([&] { return ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT); });
+        if (got <= 0 && !(got < 0 && errno == EAGAIN))
+            return false;
+        if (got > 0)
+            buffer.append(chunk, std::size_t(got));
+    }
+}
+
+bool Session::readBytes(std::size_t count, std::string *bytes)
+{
+    while (buffer.size() < count) {
+        if (!waitForInput())
+            return false;
+        char chunk[1024];
+        const ssize_t got = retryInterrupted([&] { return ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT); });
+        if (got <= 0 && !(got < 0 && errno == EAGAIN))
+            return false;
+        if (got > 0)
+            buffer.append(chunk, std::size_t(got));
+    }
+    *bytes = buffer.substr(0, count);
+    buffer.erase(0, count);
+    return true;
+}
+
+bool Session::handle(const std::string &line)
+{
+    const auto blank = line.find(' ');
+    const std::string command = line.substr(0, blank);
+    const std::string argument = blank == std::string::npos ? std::string() : line.substr(blank + 1);
+    const bool bare = blank == std::string::npos;
+    try {
+        if (command == keeper::readRequest && bare) {
+            RecordDirectory records(directory);
+            const RecordPair pair = records.load();
+            reply(std::string(keeper::recordReply) + ' ' + number(int(pair.score.size())) + ' '
+                  + number(int(pair.holder.size())) + '\n' + pair.score + pair.holder);
+            return true;
+        }
+        if (command == keeper::historyRequest && bare) {
+            RecordDirectory records(directory);
+            const std::string history = records.history();
+            reply(std::string(keeper::historyReply) + ' ' + number(int(history.size())) + '\n' + history);
+            return true;
+        }
+        if (command == keeper::resetRequest && bare)
+            return reset();
+        if (command == keeper::saveRequest)
+            return store(argument);
+    } catch (const KeeperError &error) {
+        // The files failed, not the game: it may go on.
+        reply(std::string(keeper::errorReply) + '\n' + error.path + '\n' + error.reason + '\n');
+        return !finished || command != keeper::saveRequest;
+    }
+    return handleGame(command, bare ? std::string() : argument);
+}
+
+bool Session::handleGame(const std::string &command, const std::string &argument)
+{
+    if (finished)
+        return refuse("la partita è finita");
+    if (command == keeper::startRequest && argument.empty()) {
+        if (game.started())
+            return refuse("la partita è già iniziata");
+        game.start(monotonicMillis());
+        reply(std::string(keeper::startedReply) + '\n');
+        return true;
+    }
+    if (command == keeper::questionRequest && argument.empty()) {
+        if (!game.started())
+            return refuse("la partita non è ancora iniziata");
+        const rules::Question question = game.pose(monotonicMillis());
+        reply(std::string(keeper::questionReply) + ' ' + number(question.base) + ' ' + number(question.exponent) + '\n');
+        return true;
+    }
+    if (command == keeper::answerRequest)
+        return answer(argument);
+    return refuse("messaggio non valido");
+}
+
+bool Session::answer(const std::string &typed)
+{
+    if (!game.questionOpen())
+        return refuse("risposta senza domanda");
+    const rules::Verdict verdict = game.judge(typed, monotonicMillis());
+    const std::string counts = number(verdict.right) + ' ' + number(verdict.wrong) + '\n';
+    switch (verdict.outcome) {
+    case rules::Outcome::Right:
+        reply(std::string(keeper::rightReply) + ' ' + number(verdict.praise) + ' ' + counts);
+        break;
+    case rules::Outcome::Wrong:
+        reply(std::string(keeper::wrongReply) + ' ' + number(verdict.expected) + ' ' + counts);
+        break;
+    case rules::Outcome::TooSoon:
+        reply(std::string(keeper::tooSoonReply) + ' ' + counts);
+        break;
+    case rules::Outcome::TimeOver:
+        reply(std::string(keeper::timeOverReply) + ' ' + counts);
+        break;
+    }
+    return true;
+}
+
+// The score stored is the one this referee counted, and only for a game it
+// saw start; the game sends only the name.
+bool Session::store(const std::string &argument)
+{
+    std::size_t size = 0;
+    if (!parseCount(argument, keeper::maxNameSize, &size))
+        return refuse(argument.size() > 7 || !parseCount(argument, std::size_t(-1) / 2, &size) ? "messaggio non valido"
+                                                                                           : "il nome è troppo lungo");
+    std::string name;
+    if (!readBytes(size, &name))
+        return false;
+    if (finished)
+        return refuse("la partita è finita");
+    if (!game.started())
+        return refuse("la partita non è ancora iniziata");
+    finished = true;
+    const std::string holder = storedName(name);
+    RecordDirectory records(directory);
+    const std::string line = now() + '\t' + number(game.right()) + '\t' + caller.account + '\t' + holder;
+    const bool stored = records.save(game.right(), holder, line);
+    reply(std::string(stored ? keeper::storedReply : keeper::notBeatenReply) + '\n');
+    return true;
+}
+
+bool Session::reset()
+{
+    if (!caller.mayReset)
+        return refuse(std::string("solo un insegnante (gruppo ") + teachersGroup
+                      + ") o l'amministratore può azzerare il record");
+    RecordDirectory records(directory);
+    records.reset(now() + "\t-\t" + caller.account + '\t');
+    reply(std::string(keeper::resetReply) + '\n');
+    return true;
+}
+
+bool Session::refuse(const std::string &reason)
+{
+    reply(std::string(keeper::errorReply) + '\n' + keeper::noPath + '\n' + reason + '\n');
+    return false;
+}
+
+void Session::reply(const std::string &text)
+{
+    // A game that does not take its answer within the socket's send timeout
+    // loses it; the session then ends at its next read.
+    std::size_t sent = 0;
+    while (sent < text.size()) {
+        const ssize_t done = retryInterrupted([&] { return ::send(fd, text.data() + sent, text.size() - sent, MSG_NOSIGNAL); });
+        if (done <= 0) {
+            buffer.clear();
+            ::shutdown(fd, SHUT_RDWR);
+            return;
+        }
+        sent += std::size_t(done);
+    }
+}

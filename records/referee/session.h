@@ -1,0 +1,49 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+// One game on one connection: the referee reads the game's lines, plays by
+// the rules and answers each line (protocol.h). Every wait is bounded: a
+// line that does not come, a session that lasts too long, an answer the
+// game does not take.
+#pragma once
+
+#include "caller.h"
+#include "gamerules.h"
+
+#include <string>
+
+class Session
+{
+public:
+    // FD is the connection, DIRECTORY the record directory.
+    Session(int fd, Caller caller, std::string directory);
+
+    // Serves the game until it leaves, ends the game, breaks the protocol
+    // or a bound runs out. Nothing is stored but by a whole "REGISTRA".
+    void run();
+
+private:
+    // A line without its "\n", or false when none came within the bounds;
+    // TOOLONG tells a line longer than a request can be.
+    bool readLine(std::string *line, bool *tooLong);
+    bool readBytes(std::size_t count, std::string *bytes);
+    bool waitForInput();
+    // False when the session must end.
+    bool handle(const std::string &line);
+    bool handleGame(const std::string &command, const std::string &argument);
+    bool answer(const std::string &typed);
+    bool store(const std::string &argument);
+    bool reset();
+    bool refuse(const std::string &reason);
+    void reply(const std::string &text);
+
+    int fd;
+    Caller caller;
+    std::string directory;
+    rules::GameRules game;
+    rules::Millis deadline;
+    std::string buffer;
+    bool finished = false;
+};
+
+// Now, on a clock that only goes forward.
+rules::Millis monotonicMillis();

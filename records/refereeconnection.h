@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+// The game's side of the referee: one connection per game, to the
+// machine's referee (the installed game) or to one the game starts itself
+// over a socket pair, on the player's own record. Every answer is waited
+// for a bounded time.
+#pragma once
+
+#include "recordservice.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+class RefereeConnection : public RecordService
+{
+public:
+    struct Place
+    {
+        // The machine's referee; empty: none, play on the player's own record.
+        QString socketPath;
+        // The machine's record directory, named in messages.
+        QString sharedDirectory;
+        // The referee program the game starts itself, and the directory of
+        // the player's own record.
+        QString refereeProgram;
+        QString personalDirectory;
+    };
+
+    explicit RefereeConnection(Place place);
+    ~RefereeConnection() override;
+    RefereeConnection(const RefereeConnection &) = delete;
+    RefereeConnection &operator=(const RefereeConnection &) = delete;
+
+    // Where the running program keeps its record: the installed game asks
+    // the machine's referee, a game from the build tree keeps its own.
+    static Place placeOfProgram();
+
+    QString windowsDirectory() override;
+    void startGame() override;
+    StoredRecord readRecord() override;
+    PosedQuestion nextQuestion() override;
+    Verdict judge(const QString &typed) override;
+    bool saveRecord(const QByteArray &holder) override;
+    QString takeNotice() override;
+
+    // For the teachers' command line: the history, one line per change, and
+    // the reset. Throw FileError, with the referee's refusal as the reason.
+    QByteArray history();
+    void resetRecord();
+
+private:
+    void connectShared();
+    void openForTeacher();
+    void startPersonal();
+    void close();
+    // Sends LINE (and PAYLOAD) and gives the reply's first line; for a
+    // reply that carries bytes, BYTES receives them. A failure of the
+    // connection throws FileError; an error reply too.
+    QByteArray ask(const QByteArray &line, QByteArray *bytes = nullptr, const QByteArray &payload = QByteArray());
+    // The connection failed in the middle of a game: the player's own
+    // referee takes over.
+    bool fallBack(const FileError &error);
+
+    Place place;
+    QString directory;
+    QString notice;
+    int fd = -1;
+    long long child = -1;
+    bool shared = false;
+    bool started = false;
+    std::optional<FileError> pending;
+};

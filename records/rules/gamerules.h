@@ -1,0 +1,90 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+// The rules of one game, in plain C++: the draw of each question, the
+// judging of each answer, the count and the game's clock. The record
+// service plays every game by them, so the score it stores is one it
+// counted itself.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+
+namespace rules {
+
+// Milliseconds on a clock that only goes forward.
+using Millis = std::int64_t;
+
+// A game lasts fifteen minutes.
+inline constexpr Millis gameLength = 15 * 60 * 1000;
+// The window's clock stands still while one of its boxes is open ("E'
+// record", the confirmations), so a game seen on screen runs a little
+// longer than fifteen minutes: answers are counted this much longer.
+inline constexpr Millis clockGrace = 60 * 1000;
+// Nobody reads a question and types its answer faster than this: an answer
+// that comes sooner after its question is a guess typed ahead, or a program.
+inline constexpr Millis answerFloor = 700;
+
+struct Question
+{
+    int base = 0;
+    int exponent = 0;
+    int value() const;
+};
+
+enum class Outcome {
+    Right,    // counted right; praise tells which praise
+    Wrong,    // counted wrong; expected is the right value
+    TooSoon,  // not counted: the question stays open
+    TimeOver, // not counted: the fifteen minutes are over
+};
+
+struct Verdict
+{
+    Outcome outcome = Outcome::Wrong;
+    int praise = 0; // 1 to 3 for a right answer
+    int expected = 0;
+    int right = 0;
+    int wrong = 0;
+};
+
+class GameRules
+{
+public:
+    // RANDOM gives the next value in [0, 1).
+    using Random = std::function<double()>;
+    // FLOOR is the answer floor; only the tests' referee takes another.
+    explicit GameRules(Random random, Millis floor = answerFloor);
+
+    // The fifteen minutes begin at NOW.
+    void start(Millis now);
+    bool started() const { return startedAt >= 0; }
+
+    // Draws the next question; it replaces one still open.
+    Question pose(Millis now);
+    bool questionOpen() const { return open; }
+
+    // Judges TYPED, the answer box's text, against the open question.
+    // Only while a question is open.
+    Verdict judge(std::string_view typed, Millis now);
+
+    int right() const { return rightCount; }
+    int wrong() const { return wrongCount; }
+
+private:
+    Random random;
+    Millis floor;
+    Question question;
+    Millis startedAt = -1;
+    Millis posedAt = 0;
+    bool open = false;
+    int rightCount = 0;
+    int wrongCount = 0;
+};
+
+// The answer box's text as the number it holds: the number the text begins
+// with, rounded to the nearest whole number (ties to even). A number beyond
+// the 16-bit range never matches a question and gives false.
+bool typedValue(std::string_view typed, int *value);
+
+} // namespace rules

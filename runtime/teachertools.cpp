@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+#include "teachertools.h"
+
+#include "ansi.h"
+#include "refereeconnection.h"
+
+#include <QByteArrayList>
+#include <QDateTime>
+#include <QTextStream>
+
+namespace {
+
+QString oneLine(const QByteArray &bytes)
+{
+    return fromAnsi(bytes).remove(u'\r').remove(u'\n').trimmed();
+}
+
+// "2026-12-13 10:05:00" as "13/12/2026 10:05".
+QString when(const QByteArray &stamp)
+{
+    const QDateTime time = QDateTime::fromString(QString::fromLatin1(stamp), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return time.isValid() ? time.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString::fromLatin1(stamp);
+}
+
+// One line of the history: "<date time>\t<score>\t<account>\t<name>".
+QString describeChange(const QByteArray &line)
+{
+    const QByteArrayList fields = line.split('\t');
+    if (fields.size() != 4)
+        return QString();
+    const QString account = QString::fromUtf8(fields[2]);
+    if (fields[1] == "-")
+        return QStringLiteral("  %1  azzerato da %2").arg(when(fields[0]), account);
+    return QStringLiteral("  %1  punti %2  %3  (utente %4)")
+            .arg(when(fields[0]), QString::fromLatin1(fields[1]), oneLine(fields[3]), account);
+}
+
+int refused(const FileError &error)
+{
+    QTextStream(stderr) << QStringLiteral("vortalmo: %1: %2\n").arg(error.path, error.reason);
+    return 1;
+}
+
+} // namespace
+
+int showRecord(RefereeConnection &referee)
+{
+    QTextStream out(stdout);
+    try {
+        const QByteArray history = referee.history();
+        const StoredRecord record = referee.readRecord();
+        const QString score = oneLine(record.score);
+        if (score.isEmpty())
+            out << QStringLiteral("Non c'è ancora un record.\n");
+        else
+            out << QStringLiteral("Il record è di %1 con punti %2.\n").arg(oneLine(record.holder), score);
+        QStringList changes;
+        for (const QByteArray &line : history.split('\n')) {
+            const QString change = describeChange(line);
+            if (!change.isEmpty())
+                changes.prepend(change);
+        }
+        out << (changes.isEmpty() ? QStringLiteral("Nessun cambio del record registrato.\n")
+                                  : QStringLiteral("Cambi del record, dal più recente:\n") + changes.join(u'\n') + u'\n');
+        return 0;
+    } catch (const FileError &error) {
+        out.flush();
+        return refused(error);
+    }
+}
+
+int resetRecord(RefereeConnection &referee)
+{
+    try {
+        referee.resetRecord();
+        QTextStream(stdout) << QStringLiteral("Record azzerato: la prossima partita conclusa lo stabilisce di nuovo.\n");
+        return 0;
+    } catch (const FileError &error) {
+        return refused(error);
+    }
+}
