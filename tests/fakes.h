@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 #include <utility>
 
 class FakeControls : public TavolaControls
@@ -129,13 +130,11 @@ class FakeReferee : public RecordService
 {
 public:
     QString windowsDirectory() override { return directory; }
+    FakeReferee() { rules.start(now); }
     void startGame() override
     {
         ++games;
-        rules = rules::GameRules([this] {
-            ++draws;
-            return randoms.isEmpty() ? 0.0 : randoms.dequeue();
-        });
+        rules = newRules();
         rules.start(now);
     }
     StoredRecord readRecord() override
@@ -165,8 +164,8 @@ public:
         shown.outcome = Verdict::Outcome(int(verdict.outcome));
         shown.praise = verdict.praise;
         shown.expected = Integer(int16_t(verdict.expected));
-        shown.right = Integer(int16_t(verdict.right));
-        shown.wrong = Integer(int16_t(verdict.wrong));
+        shown.right = Integer(int16_t(reportedCounts ? reportedCounts->first : verdict.right));
+        shown.wrong = Integer(int16_t(reportedCounts ? reportedCounts->second : verdict.wrong));
         return shown;
     }
     bool saveRecord(const QByteArray &holder) override
@@ -185,7 +184,7 @@ public:
     // The directory and the file's name joined by one slash, as the referee does.
     QString pathIn(QLatin1String name) const
     {
-        QString path = directory;
+        QString path = directory.trimmed();
         while (path.endsWith(u'/'))
             path.chop(1);
         return path + u'/' + name;
@@ -204,9 +203,18 @@ public:
     QQueue<double> randoms; // the values chance gives, in order
     QStringList judged;     // the answers as the referee received them
     QString notice;
-    rules::GameRules rules{[] { return 0.0; }};
+    rules::GameRules newRules()
+    {
+        return rules::GameRules([this] {
+            ++draws;
+            return randoms.isEmpty() ? 0.0 : randoms.dequeue();
+        });
+    }
+    rules::GameRules rules = newRules();
     rules::Millis now = 0;
     rules::Millis answerDelay = 1000;
+    // Counts to report instead of the rules' own, for what no game reaches.
+    std::optional<std::pair<int, int>> reportedCounts;
     bool failing = false;
     int games = 0;
     int draws = 0;
@@ -268,5 +276,15 @@ struct Game
         for (QChar c : text)
             type(c.unicode());
         type(KeyCode::Enter);
+    }
+
+    // Poses COUNT questions and answers each right, as a player would.
+    void answerRight(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            pose(2, 3);
+            typeAnswer(QStringLiteral("8"));
+            // the next Enter clicks "Nuovo calcolo": nothing to type
+        }
     }
 };

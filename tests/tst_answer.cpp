@@ -79,7 +79,7 @@ void TestAnswer::evaluation()
     QFETCH(QString, message);
     Game game;
     game.pose(base, exponent);
-    game.services.randoms.enqueue(0.0);
+    game.referee.randoms.enqueue(0.0);
     game.typeAnswer(typed);
     QCOMPARE(game.controls.answer, typed);
     QCOMPARE(game.tavola.state().correctCount.toInt(), right ? 1 : 0);
@@ -105,7 +105,7 @@ void TestAnswer::praiseFollowsTheDraw()
     QFETCH(QString, praise);
     Game game;
     game.pose(5, 1);
-    game.services.randoms.enqueue(draw);
+    game.referee.randoms.enqueue(draw);
     game.typeAnswer(QStringLiteral("5"));
     QCOMPARE(game.caption(LabelName::lblMessage), praise);
 }

@@ -13,9 +13,16 @@ const QString stored = QStringLiteral("Ok ho registrato il tuo record, C A M P I
 // A game started by the named player over the given record files.
 void start(Game &game, const QString &name, const QByteArray &score, const QByteArray &holder)
 {
-    game.files.files.insert(scorePath, score);
-    game.files.files.insert(holderPath, holder);
+    game.referee.files.insert(scorePath, score);
+    game.referee.files.insert(holderPath, holder);
     game.load(name);
+    game.services.boxes.clear();
+}
+
+// Answers COUNT questions right, then forgets the boxes that came with them.
+void reach(Game &game, int count)
+{
+    game.answerRight(count);
     game.services.boxes.clear();
 }
 
@@ -41,6 +48,7 @@ private slots:
     void recordSetMeanwhileIsNotOverwritten();
     void failedSaveKeepsTheOldRecord();
     void runtimeErrorEndsWithoutStoring();
+    void storesTheRefereesCountNotTheCaption();
 };
 
 void TestEnding::exitStoresOnlyABetterScore_data()
@@ -72,7 +80,7 @@ void TestEnding::exitStoresOnlyABetterScore()
     QFETCH(QByteArray, holderBytes);
     Game game;
     start(game, name, record, "Bruno\r\n");
-    game.controls.captions[LabelName::lblScore] = score;
+    reach(game, score.toInt());
     game.services.answers.enqueue(Answer::Yes);
     game.tavola.raise(Tavola::Event::ExitClick);
 
@@ -83,13 +91,13 @@ void TestEnding::exitStoresOnlyABetterScore()
     QVERIFY(game.tavola.hasEnded());
     if (beaten) {
         QCOMPARE(game.services.prompts(), (QStringList{game.services.boxes[0].prompt, stored}));
-        QCOMPARE(game.files.files.value(scorePath), score.toLatin1() + "\r\n");
-        QCOMPARE(game.files.files.value(holderPath), holderBytes);
-        QCOMPARE(game.files.saves, 1);
+        QCOMPARE(game.referee.files.value(scorePath), score.toLatin1() + "\r\n");
+        QCOMPARE(game.referee.files.value(holderPath), holderBytes);
+        QCOMPARE(game.referee.saves, 1);
     } else {
         QCOMPARE(game.services.boxes.size(), 1);
-        QCOMPARE(game.files.files.value(scorePath), record);
-        QCOMPARE(game.files.files.value(holderPath), QByteArray("Bruno\r\n"));
+        QCOMPARE(game.referee.files.value(scorePath), record);
+        QCOMPARE(game.referee.files.value(holderPath), QByteArray("Bruno\r\n"));
     }
 }
 
@@ -111,14 +119,14 @@ void TestEnding::answeringNoChangesNothing()
     Game game;
     start(game, QStringLiteral("Anna"), "2\r\n", "Bruno\r\n");
     game.tavola.raise(Tavola::Event::Tick);
-    game.controls.captions[LabelName::lblScore] = QStringLiteral("9");
+    reach(game, 9);
     game.services.answers.enqueue(Answer::No);
     game.tavola.raise(Tavola::Event(event));
     QCOMPARE(game.services.boxes.size(), 1);
     QCOMPARE(game.services.boxes[0].prompt, question);
     QVERIFY(isConfirmation(game.services.boxes[0]));
     QCOMPARE(game.services.boxes[0].title, title);
-    QCOMPARE(game.files.saves, 0);
+    QCOMPARE(game.referee.saves, 0);
     QCOMPARE(game.services.ends, 0);
     QCOMPARE(game.services.newTavolas, 0);
     QVERIFY(!game.controls.unloaded);
@@ -131,11 +139,11 @@ void TestEnding::newGameStoresAndReplacesTheWindow()
 {
     Game game;
     start(game, QStringLiteral("Anna"), "2\r\n", "Bruno\r\n");
-    game.controls.captions[LabelName::lblScore] = QStringLiteral("3");
+    reach(game, 3);
     game.services.answers.enqueue(Answer::Yes);
     game.tavola.raise(Tavola::Event::NewGameClick);
     QCOMPARE(game.services.prompts().last(), stored);
-    QCOMPARE(game.files.files.value(scorePath), QByteArray("3\r\n"));
+    QCOMPARE(game.referee.files.value(scorePath), QByteArray("3\r\n"));
     QCOMPARE(game.services.ends, 0);
     QVERIFY(game.controls.unloaded);
     QCOMPARE(game.services.newTavolas, 1);
@@ -145,7 +153,7 @@ void TestEnding::newGameStoresAndReplacesTheWindow()
 
     // The fresh window shows the record stored a moment before.
     Game next;
-    next.files.files = game.files.files;
+    next.referee.files = game.referee.files;
     next.load(QStringLiteral("Carla"));
     QCOMPARE(next.caption(LabelName::lblpunti), QStringLiteral("3\r\n"));
     QCOMPARE(next.caption(LabelName::lblnome), QStringLiteral("Anna\r\n"));
@@ -156,13 +164,13 @@ void TestEnding::timeOutSaysGoodbyeThenStores()
 {
     Game game;
     start(game, QStringLiteral("Anna"), "", "");
-    game.controls.captions[LabelName::lblScore] = QStringLiteral("7");
+    reach(game, 7);
     for (int i = 0; i < 901; ++i)
         game.tavola.raise(Tavola::Event::Tick);
     QCOMPARE(game.services.prompts(), (QStringList{QStringLiteral("Ciao a presto. Ore 0"), stored}));
     QCOMPARE(game.services.boxes[0].title, QStringLiteral("Data 13/12/2026"));
     QVERIFY(game.services.boxes[1].title.isNull());
-    QCOMPARE(game.files.files.value(scorePath), QByteArray("7\r\n"));
+    QCOMPARE(game.referee.files.value(scorePath), QByteArray("7\r\n"));
     QCOMPARE(game.services.ends, 1);
 }
 
@@ -171,13 +179,13 @@ void TestEnding::recordSetMeanwhileIsNotOverwritten()
     Game game;
     start(game, QStringLiteral("Anna"), "5\r\n", "Bruno\r\n");
     // Another player stores 20 while this game runs.
-    game.files.files.insert(scorePath, "20\r\n");
-    game.files.files.insert(holderPath, "Carla\r\n");
-    game.controls.captions[LabelName::lblScore] = QStringLiteral("10");
+    game.referee.files.insert(scorePath, "20\r\n");
+    game.referee.files.insert(holderPath, "Carla\r\n");
+    reach(game, 10);
     game.services.answers.enqueue(Answer::Yes);
     game.tavola.raise(Tavola::Event::ExitClick);
-    QCOMPARE(game.files.files.value(scorePath), QByteArray("20\r\n"));
-    QCOMPARE(game.files.files.value(holderPath), QByteArray("Carla\r\n"));
+    QCOMPARE(game.referee.files.value(scorePath), QByteArray("20\r\n"));
+    QCOMPARE(game.referee.files.value(holderPath), QByteArray("Carla\r\n"));
     QVERIFY(!game.services.prompts().contains(stored));
     QCOMPARE(game.services.ends, 1);
 }
@@ -186,14 +194,14 @@ void TestEnding::failedSaveKeepsTheOldRecord()
 {
     Game game;
     start(game, QStringLiteral("Anna"), "5\r\n", "Bruno\r\n");
-    game.controls.captions[LabelName::lblScore] = QStringLiteral("10");
-    game.files.failing = true;
+    reach(game, 10);
+    game.referee.failing = true;
     game.services.answers.enqueue(Answer::Yes);
     game.tavola.raise(Tavola::Event::ExitClick);
     QCOMPARE(game.services.boxes.size(), 2);
     QVERIFY(game.services.boxes[1].prompt.startsWith(QStringLiteral("Non riesco a registrare il record")));
     QVERIFY(game.services.boxes[1].prompt.contains(scorePath));
-    QCOMPARE(game.files.files.value(scorePath), QByteArray("5\r\n"));
+    QCOMPARE(game.referee.files.value(scorePath), QByteArray("5\r\n"));
     QCOMPARE(game.services.ends, 1);
 }
 
@@ -201,24 +209,34 @@ void TestEnding::runtimeErrorEndsWithoutStoring()
 {
     Game game;
     start(game, QStringLiteral("Anna"), "", "");
-    // 32767 right answers: the count cannot grow past them.
-    for (int i = 0; i < 32767; ++i) {
-        game.pose(2, 3);
-        game.typeAnswer(QStringLiteral("8"));
-    }
-    QCOMPARE(game.tavola.state().correctCount.toInt(), 32767);
-    game.controls.captions[LabelName::lblScore] = QStringLiteral("5");
-    game.services.boxes.clear();
+    // A referee that counts 32767 right answers: the total cannot grow past
+    // them, and nothing a game of the rules could reach.
+    reach(game, 5);
+    game.referee.reportedCounts = {32767, 1};
     game.pose(2, 3);
-    game.typeAnswer(QStringLiteral("8"));
+    game.typeAnswer(QStringLiteral("7"));
     QCOMPARE(game.services.boxes.size(), 1);
     QVERIFY(game.services.boxes[0].prompt.startsWith(QStringLiteral("Errore di run-time '6'")));
     QCOMPARE(game.services.ends, 1);
-    QCOMPARE(game.files.saves, 0);
-    QCOMPARE(game.files.files.value(scorePath), QByteArray());
+    QCOMPARE(game.referee.saves, 0);
+    QCOMPARE(game.referee.files.value(scorePath), QByteArray());
     game.services.answers.enqueue(Answer::Yes);
     game.tavola.raise(Tavola::Event::ExitClick);
     QCOMPARE(game.services.boxes.size(), 1);
+}
+
+// The score on screen is the game's; what is stored is what the referee
+// counted.
+void TestEnding::storesTheRefereesCountNotTheCaption()
+{
+    Game game;
+    start(game, QStringLiteral("Anna"), "1\r\n", "Bruno\r\n");
+    reach(game, 2);
+    game.controls.captions[LabelName::lblScore] = QStringLiteral("32767");
+    game.services.answers.enqueue(Answer::Yes);
+    game.tavola.raise(Tavola::Event::ExitClick);
+    QCOMPARE(game.referee.files.value(scorePath), QByteArray("2\r\n"));
+    QCOMPARE(game.referee.files.value(holderPath), QByteArray("Anna\r\n"));
 }
 
 QTEST_APPLESS_MAIN(TestEnding)

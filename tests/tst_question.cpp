@@ -34,9 +34,9 @@ void TestQuestion::drawCoversEveryPairWithItsProbability()
     for (int m = 0; m < magnitudeSteps; ++m) {
         for (int s = 0; s < signSteps; ++s) {
             for (int e = 0; e < exponentSteps; ++e) {
-                game.services.randoms.append({(m + 0.5) / magnitudeSteps, (s + 0.5) / signSteps, (e + 0.5) / exponentSteps});
+                game.referee.randoms.append({(m + 0.5) / magnitudeSteps, (s + 0.5) / signSteps, (e + 0.5) / exponentSteps});
                 game.tavola.raise(Tavola::Event::NextClick);
-                QVERIFY(game.services.randoms.isEmpty());
+                QVERIFY(game.referee.randoms.isEmpty());
                 const int base = game.tavola.state().base;
                 const int exponent = game.tavola.state().exponent;
                 ++counts[{base, exponent}];
@@ -92,8 +92,6 @@ void TestQuestion::questionIsShownWithItsValue()
     QCOMPARE(game.caption(LabelName::lblNum1), baseText);
     QCOMPARE(game.caption(LabelName::lblNum2), exponentText);
     QCOMPARE(game.tavola.state().expectedAnswer.toInt(), value);
-    // The draws sit between two re-seedings.
-    QCOMPARE(game.services.reseeds, 2);
 }
 
 void TestQuestion::recordInSight_data()

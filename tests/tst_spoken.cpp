@@ -74,7 +74,7 @@ void TestSpoken::verdictDescribesNextBeforeItTakesTheKeyboard()
     game.typeAnswer(QStringLiteral("5"));
     QCOMPARE(game.controls.descriptionWhenFocused.left(8), QStringLiteral("Esatto!!"));
     game.pose(-3, 5);
-    game.services.randoms.enqueue(praiseDraw);
+    game.referee.randoms.enqueue(praiseDraw);
     game.typeAnswer(typed);
     QCOMPARE(game.controls.focus, QStringLiteral("cmdNext"));
     QCOMPARE(game.controls.descriptionWhenFocused, description);

@@ -51,9 +51,9 @@ void TestStart::firstStartCreatesEmptyRecord()
     Game game;
     game.tavola.raise(Tavola::Event::Load);
     const QString dir = QStringLiteral("/var/games/vortalmo");
-    QCOMPARE(game.files.files.value(dir + "/dasmino.txt"), QByteArray());
-    QCOMPARE(game.files.files.value(dir + "/ndasmino.txt"), QByteArray());
-    QCOMPARE(game.files.files.size(), 2);
+    QCOMPARE(game.referee.files.value(dir + "/dasmino.txt"), QByteArray());
+    QCOMPARE(game.referee.files.value(dir + "/ndasmino.txt"), QByteArray());
+    QCOMPARE(game.referee.files.size(), 2);
     QCOMPARE(game.caption(LabelName::lblpunti), QString());
     QCOMPARE(game.caption(LabelName::lblnome), QString());
 }
@@ -61,21 +61,21 @@ void TestStart::firstStartCreatesEmptyRecord()
 void TestStart::storedRecordIsShownWhole()
 {
     Game game;
-    game.files.directory = QStringLiteral("  /srv/record/  ");
-    game.files.files.insert(QStringLiteral("/srv/record/dasmino.txt"), "12\r\n");
-    game.files.files.insert(QStringLiteral("/srv/record/ndasmino.txt"), "Niccol\xF2\r\n");
+    game.referee.directory = QStringLiteral("  /srv/record/  ");
+    game.referee.files.insert(QStringLiteral("/srv/record/dasmino.txt"), "12\r\n");
+    game.referee.files.insert(QStringLiteral("/srv/record/ndasmino.txt"), "Niccol\xF2\r\n");
     game.tavola.raise(Tavola::Event::Load);
     QCOMPARE(game.caption(LabelName::lblpunti), QStringLiteral("12\r\n"));
     QCOMPARE(game.caption(LabelName::lblnome), QString::fromUtf8("Niccolò\r\n"));
-    QCOMPARE(game.files.files.value(QStringLiteral("/srv/record/dasmino.txt")), QByteArray("12\r\n"));
-    QCOMPARE(game.files.reads, 1);
-    QCOMPARE(game.files.saves, 0);
+    QCOMPARE(game.referee.files.value(QStringLiteral("/srv/record/dasmino.txt")), QByteArray("12\r\n"));
+    QCOMPARE(game.referee.reads, 1);
+    QCOMPARE(game.referee.saves, 0);
 }
 
 void TestStart::unreadableRecordLetsTheGameGoOn()
 {
     Game game;
-    game.files.failing = true;
+    game.referee.failing = true;
     game.tavola.raise(Tavola::Event::Load);
     QCOMPARE(game.services.boxes.size(), 2);
     QVERIFY(game.services.boxes[1].prompt.startsWith(QStringLiteral("Non riesco a leggere il record.")));

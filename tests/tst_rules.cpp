@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+// The rules the referee plays by, driven directly: chance from a script,
+// time given by the test.
+#include "gamerules.h"
+
+#include <QMap>
+#include <QQueue>
+#include <QTest>
+
+#include <numeric>
+#include <utility>
+
+namespace {
+
+struct ScriptedGame
+{
+    QQueue<double> randoms;
+    rules::GameRules rules{[this] { return randoms.isEmpty() ? 0.0 : randoms.dequeue(); }};
+
+    // The three draws that make BASE^EXPONENT.
+    void queue(int base, int exponent)
+    {
+        const int magnitude = base < 0 ? -base : base;
+        randoms.enqueue((magnitude - 2 + 0.5) / 11.0);
+        randoms.enqueue(base < 0 ? 0.1 : 0.5);
+        if (magnitude > 3)
+            randoms.enqueue((exponent + 0.5) / 3.0);
+        else if (magnitude == 2)
+            randoms.enqueue((exponent - 1 + 0.5) / 9.0);
+        else
+            randoms.enqueue((exponent - 1 + 0.5) / 5.0);
+    }
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(rules::Outcome)
+
+class TestRules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void drawGivesEachPairItsOdds();
+    void judging_data();
+    void judging();
+    void answerFloorAndClock_data();
+    void answerFloorAndClock();
+    void countsAndPraise();
+};
+
+// Over a uniform grid of chance, exactly the 82 pairs, each with its odds.
+void TestRules::drawGivesEachPairItsOdds()
+{
+    const int steps[] = {66, 30, 90};
+    QMap<std::pair<int, int>, int> seen;
+    for (int m = 0; m < steps[0]; ++m) {
+        for (int s = 0; s < steps[1]; ++s) {
+            for (int e = 0; e < steps[2]; ++e) {
+                ScriptedGame game;
+                game.randoms.append({(m + 0.5) / steps[0], (s + 0.5) / steps[1], (e + 0.5) / steps[2]});
+                const rules::Question question = game.rules.pose(0);
+                ++seen[{question.base, question.exponent}];
+                QVERIFY(game.randoms.isEmpty());
+            }
+        }
+    }
+    QCOMPARE(seen.size(), 82);
+    const double total = double(steps[0]) * steps[1] * steps[2];
+    for (auto it = seen.cbegin(); it != seen.cend(); ++it) {
+        const int base = it.key().first;
+        const int magnitude = std::abs(base);
+        const double sign = base > 0 ? 2.0 / 3 : 1.0 / 3;
+        const double exponents = magnitude == 2 ? 9 : magnitude == 3 ? 5 : 3;
+        QCOMPARE(it.value() / total, sign / 11 / exponents);
+    }
+}
+
+void TestRules::judging_data()
+{
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("exponent");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<bool>("right");
+    QTest::newRow("2^9 512") << 2 << 9 << QByteArray("512") << true;
+    QTest::newRow("-2^9 -512") << -2 << 9 << QByteArray("-512") << true;
+    QTest::newRow("-2^9 512 is wrong") << -2 << 9 << QByteArray("512") << false;
+    QTest::newRow("-7^2 49") << -7 << 2 << QByteArray("49") << true;
+    QTest::newRow("-7^2 -49 is wrong") << -7 << 2 << QByteArray("-49") << false;
+    QTest::newRow("-7^0 1") << -7 << 0 << QByteArray("1") << true;
+    QTest::newRow("-3^5 -243") << -3 << 5 << QByteArray("-243") << true;
+    QTest::newRow("leading zeros") << 9 << 2 << QByteArray("0081") << true;
+    QTest::newRow("trailing minus") << 12 << 1 << QByteArray("12-") << true;
+    QTest::newRow("empty box") << 4 << 0 << QByteArray("") << false;
+    QTest::newRow("minus alone") << 4 << 0 << QByteArray("-") << false;
+    QTest::newRow("pasted beyond 16 bits") << 2 << 1 << QByteArray("65538") << false;
+    QTest::newRow("pasted huge") << 2 << 1 << QByteArray("1E400") << false;
+    QTest::newRow("half rounds to even") << 2 << 1 << QByteArray("2.5") << true;
+}
+
+void TestRules::judging()
+{
+    QFETCH(int, base);
+    QFETCH(int, exponent);
+    QFETCH(QByteArray, typed);
+    QFETCH(bool, right);
+    ScriptedGame game;
+    game.rules.start(0);
+    game.queue(base, exponent);
+    const rules::Question question = game.rules.pose(1000);
+    QCOMPARE(question.base, base);
+    QCOMPARE(question.exponent, exponent);
+    const rules::Verdict verdict = game.rules.judge(typed.toStdString(), 3000);
+    QCOMPARE(verdict.outcome, right ? rules::Outcome::Right : rules::Outcome::Wrong);
+    QCOMPARE(verdict.expected, question.value());
+    QVERIFY(!game.rules.questionOpen());
+}
+
+// An answer is counted only from the floor after its question on, and only
+// within the game's fifteen minutes and the grace for the window's boxes.
+void TestRules::answerFloorAndClock_data()
+{
+    QTest::addColumn<qint64>("posedAt");
+    QTest::addColumn<qint64>("answeredAt");
+    QTest::addColumn<rules::Outcome>("outcome");
+    QTest::addColumn<bool>("stillOpen");
+    const qint64 end = rules::gameLength + rules::clockGrace;
+    QTest::newRow("at once") << qint64(1000) << qint64(1000) << rules::Outcome::TooSoon << true;
+    QTest::newRow("a moment before the floor") << qint64(1000) << qint64(1699) << rules::Outcome::TooSoon << true;
+    QTest::newRow("at the floor") << qint64(1000) << qint64(1700) << rules::Outcome::Right << false;
+    QTest::newRow("last moment of the game") << end - 5000 << end << rules::Outcome::Right << false;
+    QTest::newRow("after the game") << end - 5000 << end + 1 << rules::Outcome::TimeOver << true;
+    QTest::newRow("too soon after the game") << end << end + 1 << rules::Outcome::TimeOver << true;
+}
+
+void TestRules::answerFloorAndClock()
+{
+    QFETCH(qint64, posedAt);
+    QFETCH(qint64, answeredAt);
+    QFETCH(rules::Outcome, outcome);
+    QFETCH(bool, stillOpen);
+    QCOMPARE(rules::answerFloor, rules::Millis(700));
+    QCOMPARE(rules::gameLength, rules::Millis(900000));
+    ScriptedGame game;
+    game.rules.start(0);
+    game.queue(5, 1);
+    game.rules.pose(posedAt);
+    const rules::Verdict verdict = game.rules.judge("5", answeredAt);
+    QCOMPARE(verdict.outcome, outcome);
+    QCOMPARE(game.rules.questionOpen(), stillOpen);
+    QCOMPARE(verdict.right, outcome == rules::Outcome::Right ? 1 : 0);
+    QCOMPARE(verdict.wrong, 0);
+}
+
+// Right and wrong are counted apart, each verdict carries both counts, and
+// the praise is the draw that follows the answer.
+void TestRules::countsAndPraise()
+{
+    ScriptedGame game;
+    game.rules.start(0);
+    const struct
+    {
+        const char *typed;
+        double praiseDraw;
+        rules::Outcome outcome;
+        int praise, right, wrong;
+    } steps[] = {
+        {"8", 0.2, rules::Outcome::Right, 1, 1, 0},
+        {"9", 0.0, rules::Outcome::Wrong, 0, 1, 1},
+        {"8", 0.5, rules::Outcome::Right, 2, 2, 1},
+        {"8", 0.99, rules::Outcome::Right, 3, 3, 1},
+    };
+    rules::Millis now = 0;
+    for (const auto &step : steps) {
+        game.queue(2, 3);
+        game.rules.pose(now += 1000);
+        if (step.outcome == rules::Outcome::Right)
+            game.randoms.enqueue(step.praiseDraw);
+        const rules::Verdict verdict = game.rules.judge(step.typed, now += 1000);
+        QCOMPARE(verdict.outcome, step.outcome);
+        QCOMPARE(verdict.praise, step.praise);
+        QCOMPARE(verdict.right, step.right);
+        QCOMPARE(verdict.wrong, step.wrong);
+        QVERIFY(game.randoms.isEmpty());
+    }
+    QCOMPARE(game.rules.right(), 3);
+    QCOMPARE(game.rules.wrong(), 1);
+}
+
+QTEST_APPLESS_MAIN(TestRules)
+#include "tst_rules.moc"
