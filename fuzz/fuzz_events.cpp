@@ -32,7 +32,7 @@ namespace {
 // One window, made by the runtime for each game.
 struct Window
 {
-    Window(FakeServices &services, FakeRecordFiles &files) : tavola(controls, services, files) { }
+    Window(FakeServices &services, FakeReferee &files) : tavola(controls, services, files) { }
     FakeControls controls;
     Tavola tavola;
     bool questionWaiting = false;
@@ -157,7 +157,7 @@ private:
         case Draws: {
             note("draws");
             for (int i = 0; i < 3; ++i)
-                services.randoms.enqueue(input.ConsumeIntegral<uint16_t>() / 65536.0);
+                files.randoms.enqueue(input.ConsumeIntegral<uint16_t>() / 65536.0);
             break;
         }
         case RecordOnDisk: {
@@ -357,7 +357,7 @@ private:
     {
         const qsizetype boxes = services.boxes.size();
         const auto captions = window->controls.captions;
-        const int draws = services.draws;
+        const int draws = files.draws;
         const qsizetype said = window->controls.announcements.size();
         for (Tavola::Event event : {Tavola::Event::Tick, Tavola::Event::NextClick, Tavola::Event::Activate,
                                     Tavola::Event::ExitClick, Tavola::Event::NewGameClick, Tavola::Event::Load,
@@ -367,14 +367,14 @@ private:
         }
         Integer enter = KeyCode::Enter;
         window->tavola.raise(Tavola::Event::AnswerKeyPress, enter);
-        FUZZ_CHECK(services.boxes.size() == boxes && window->controls.captions == captions && services.draws == draws
+        FUZZ_CHECK(services.boxes.size() == boxes && window->controls.captions == captions && files.draws == draws
                            && window->controls.announcements.size() == said,
                    story + "an event ran after the program ended");
     }
 
     FuzzedDataProvider &input;
     FakeServices services;
-    FakeRecordFiles files;
+    FakeReferee files;
     std::unique_ptr<Window> window;
     bool programEnded = false;
     std::string story = "events:\n";

@@ -21,19 +21,19 @@ namespace {
 
 // The record files hold the fuzzer's bytes from the first time the game
 // asks for them.
-class SeededRecordFiles : public FakeRecordFiles
+class SeededRecordFiles : public FakeReferee
 {
 public:
     QByteArray score;
     QByteArray holder;
 
-    StoredRecord readRecord(const QString &recordDirectory) override
+    StoredRecord readRecord() override
     {
-        if (!files.contains(scorePath(recordDirectory))) {
-            files.insert(scorePath(recordDirectory), score);
-            files.insert(holderPath(recordDirectory), holder);
+        if (!files.contains(scorePath())) {
+            files.insert(scorePath(), score);
+            files.insert(holderPath(), holder);
         }
-        return FakeRecordFiles::readRecord(recordDirectory);
+        return FakeReferee::readRecord();
     }
 };
 

@@ -5,16 +5,16 @@
 // the lab's server. The record tests run many of these at once, and kill
 // some of them in the middle of a save.
 //
-// usage: recordsaver KEEPER DIRECTORY FIRST_SCORE NAME ROUNDS [STEP]
+// usage: recordsaver REFEREE DIRECTORY FIRST_SCORE NAME ROUNDS [STEP]
 //
 // Round i ends with FIRST_SCORE + i * STEP right answers. The player is
 // called NAME, a blank and the score, so every stored pair can be checked.
 // After each round it prints "<score> stored" or "<score> kept" on its own
 // line. Exit status 0, or 1 when a game showed an error box. It leads a
 // process group of its own, so that a test can kill it together with the
-// keeper it runs.
+// referee it runs. The referee is the tests' one, which takes answers at once.
 #include "fakes.h"
-#include "keeperrecordfiles.h"
+#include "refereeconnection.h"
 
 #include <cstdio>
 
@@ -29,18 +29,18 @@ static QString playerName(const QString &name, int score)
 int main(int argc, char **argv)
 {
     if (argc != 6 && argc != 7) {
-        std::fprintf(stderr, "usage: %s KEEPER DIRECTORY FIRST_SCORE NAME ROUNDS [STEP]\n", argv[0]);
+        std::fprintf(stderr, "usage: %s REFEREE DIRECTORY FIRST_SCORE NAME ROUNDS [STEP]\n", argv[0]);
         return 2;
     }
     ::setpgid(0, 0);
-    const QString keeper = QString::fromLocal8Bit(argv[1]);
+    const QString referee = QString::fromLocal8Bit(argv[1]);
     const QString directory = QString::fromLocal8Bit(argv[2]);
     const int firstScore = QByteArray(argv[3]).toInt();
     const QString name = QString::fromLocal8Bit(argv[4]);
     const int rounds = QByteArray(argv[5]).toInt();
     const int step = argc == 7 ? QByteArray(argv[6]).toInt() : 0;
 
-    KeeperRecordFiles files(keeper, directory);
+    RefereeConnection files({QString(), QString(), referee, directory});
     for (int round = 0; round < rounds; ++round) {
         const int score = firstScore + round * step;
         FakeControls controls;
@@ -49,7 +49,18 @@ int main(int argc, char **argv)
 
         services.typedNames.enqueue(playerName(name, score));
         tavola.raise(Tavola::Event::Load);
-        controls.captions[LabelName::lblScore] = QString::number(score);
+        // Each question answered right, as the referee asked it.
+        for (int answer = 0; answer < score; ++answer) {
+            tavola.raise(Tavola::Event::Activate);
+            const int base = controls.caption(LabelName::lblNum1).toInt();
+            const int exponent = controls.caption(LabelName::lblNum2).toInt();
+            int value = 1;
+            for (int i = 0; i < exponent; ++i)
+                value *= base;
+            controls.answer = QString::number(value);
+            Integer enter = KeyCode::Enter;
+            tavola.raise(Tavola::Event::AnswerKeyPress, enter);
+        }
         services.answers.enqueue(Answer::Yes);
         tavola.raise(Tavola::Event::ExitClick);
 

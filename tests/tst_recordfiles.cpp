@@ -1,17 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-// The record files on disk through the keeper: the bytes and the
-// permissions, the faults and what a hostile pupil may plant or hold, the
-// engine storing a record through it, and many players saving at once, some
-// of them killed halfway.
+// The record files on disk through the referee: the bytes and the
+// permissions, the faults and what a hostile pupil may plant or hold, what
+// no game sends, the engine storing a record through it, and many players
+// saving at once, some of them killed halfway. The referee is the tests'
+// one, which takes answers at once; the answer floor is checked on the real
+// one.
 #include "fakes.h"
-#include "keeperrecordfiles.h"
+#include "refereeconnection.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +28,7 @@
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -50,7 +54,21 @@ const QString tooLong = QStringLiteral("troppo lungo per essere un record");
 const QString busy = QStringLiteral("il record è occupato da un altro gioco da più di 3 secondi");
 
 const QString stored = QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\"");
-const QString keeperProgram = QStringLiteral(KEEPER);
+const QString keeperProgram = QStringLiteral(REFEREE);
+
+RefereeConnection::Place placeIn(const QString &records, const QString &referee = keeperProgram)
+{
+    return {QString(), QString(), referee, records};
+}
+
+// The value of the question on screen, as a player works it out.
+int valueOf(const PosedQuestion &question)
+{
+    int value = 1;
+    for (int i = 0; i < question.exponent; ++i)
+        value *= question.base;
+    return value;
+}
 
 QString errorText(const FileError &error)
 {
@@ -197,10 +215,11 @@ struct Observed
 
 Observed observe(const QString &records)
 {
-    KeeperRecordFiles files(keeperProgram, records);
+    RefereeConnection files(placeIn(records));
     Observed seen;
     try {
-        const StoredRecord record = files.readRecord(records);
+        files.startGame();
+        const StoredRecord record = files.readRecord();
         seen.score = record.score;
         seen.holder = record.holder;
     } catch (const FileError &error) {
@@ -209,13 +228,16 @@ Observed observe(const QString &records)
     return seen;
 }
 
-// What a save through the keeper answers: "stored", "kept", or the error.
+// What a game of SCORE right answers ending in a save answers: "stored",
+// "kept", or the error.
 QString save(const QString &records, int score, const QByteArray &holder)
 {
-    KeeperRecordFiles files(keeperProgram, records);
+    RefereeConnection files(placeIn(records));
     try {
-        return files.saveRecord(records, QString::number(score), holder) ? QStringLiteral("stored")
-                                                                          : QStringLiteral("kept");
+        files.startGame();
+        for (int i = 0; i < score; ++i)
+            files.judge(QString::number(valueOf(files.nextQuestion())));
+        return files.saveRecord(holder) ? QStringLiteral("stored") : QStringLiteral("kept");
     } catch (const FileError &error) {
         return errorText(error);
     }
@@ -267,7 +289,10 @@ QString pairProblem(const Observed &seen, const std::function<QString(int)> &nam
 // One game on the real engine with the keeper.
 struct PlayedGame
 {
-    explicit PlayedGame(const QString &directory) : files(keeperProgram, directory) { }
+    explicit PlayedGame(const QString &directory, const QString &referee = keeperProgram)
+        : files(placeIn(directory, referee))
+    {
+    }
 
     void load(const QString &name)
     {
@@ -276,7 +301,13 @@ struct PlayedGame
     }
     void exitWith(const QString &score)
     {
-        controls.captions[LabelName::lblScore] = score;
+        for (int i = 0; i < score.toInt(); ++i) {
+            tavola.raise(Tavola::Event::Activate);
+            controls.answer = QString::number(
+                    valueOf({controls.caption(LabelName::lblNum1).toShort(), controls.caption(LabelName::lblNum2).toShort()}));
+            Integer enter = KeyCode::Enter;
+            tavola.raise(Tavola::Event::AnswerKeyPress, enter);
+        }
         services.answers.enqueue(Answer::Yes);
         tavola.raise(Tavola::Event::ExitClick);
     }
@@ -289,7 +320,7 @@ struct PlayedGame
 
     FakeControls controls;
     FakeServices services;
-    KeeperRecordFiles files;
+    RefereeConnection files;
     Tavola tavola{controls, services, files};
 };
 
@@ -318,8 +349,8 @@ private slots:
     void readLeavesExistingFilesAlone();
     void saveWritesOneLineEach_data();
     void saveWritesOneLineEach();
-    void keeperRefusesWhatNoGameSends_data();
-    void keeperRefusesWhatNoGameSends();
+    void refereeRefusesWhatNoGameSends_data();
+    void refereeRefusesWhatNoGameSends();
 
     // faults, and what a hostile pupil plants or holds
     void faultsChangeNothing_data();
@@ -343,7 +374,7 @@ private slots:
     void engineKeepsABetterRecord();
     void engineReportsAFault_data();
     void engineReportsAFault();
-    void missingKeeperIsReported();
+    void missingRefereeIsReported();
 
     // many processes
     void concurrentSaversKeepPairsWhole();
@@ -425,7 +456,7 @@ void TestRecordFiles::saveWritesOneLineEach_data()
 
     QTest::newRow("12 by Niccolò") << 12 << QByteArray("Niccol\xF2") << QByteArray::fromHex("4E6963636F6CF20D0A");
     QTest::newRow("no name") << 1 << QByteArray() << QByteArray("\r\n");
-    QTest::newRow("every byte value, controls as blanks") << 32767 << everyByte << everyByteStored + "\r\n";
+    QTest::newRow("every byte value, controls as blanks") << 3 << everyByte << everyByteStored + "\r\n";
     QTest::newRow("the longest name") << 5 << QByteArray(1024, 'z') << QByteArray(1024, 'z') + "\r\n";
 }
 
@@ -448,43 +479,77 @@ void TestRecordFiles::saveWritesOneLineEach()
     QCOMPARE(leftovers(records.path()), QStringList());
 }
 
-void TestRecordFiles::keeperRefusesWhatNoGameSends_data()
+void TestRecordFiles::refereeRefusesWhatNoGameSends_data()
 {
-    QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<QByteArray>("input");
-    QTest::addColumn<QByteArray>("answerStart");
-    QTest::newRow("score above 32767") << QStringList{QStringLiteral("salva"), QStringLiteral("32768")} << QByteArray("x")
-                                       << QByteArray("ERRORE\n");
-    QTest::newRow("score not a number") << QStringList{QStringLiteral("salva"), QStringLiteral("1e9")} << QByteArray("x")
-                                        << QByteArray("ERRORE\n");
-    QTest::newRow("negative score") << QStringList{QStringLiteral("salva"), QStringLiteral("-5")} << QByteArray("x")
-                                    << QByteArray("ERRORE\n");
-    QTest::newRow("name too long") << QStringList{QStringLiteral("salva"), QStringLiteral("5")} << QByteArray(1025, 'z')
-                                   << QByteArray("ERRORE\n");
-    QTest::newRow("unknown operation") << QStringList{QStringLiteral("cancella")} << QByteArray() << QByteArray();
-    QTest::newRow("save without a score") << QStringList{QStringLiteral("salva")} << QByteArray("x") << QByteArray();
+    QTest::addColumn<QByteArray>("sent");
+    QTest::addColumn<QByteArray>("answer");
+    QTest::newRow("save before the game") << QByteArray("REGISTRA 4\nLuca")
+                                          << QByteArray("ERRORE\n-\nla partita non è ancora iniziata\n");
+    QTest::newRow("a score in the save") << QByteArray("INIZIA\nREGISTRA 32767 Luca\n")
+                                         << QByteArray("VIA\nERRORE\n-\nmessaggio non valido\n");
+    QTest::newRow("question before the game") << QByteArray("DOMANDA\n")
+                                              << QByteArray("ERRORE\n-\nla partita non è ancora iniziata\n");
+    QTest::newRow("answer before its question") << QByteArray("INIZIA\nRISPOSTA 5\n")
+                                                << QByteArray("VIA\nERRORE\n-\nrisposta senza domanda\n");
+    QTest::newRow("answers faster than anyone reads")
+            << QByteArray("INIZIA\nDOMANDA\nRISPOSTA 1\nRISPOSTA 1\nREGISTRA 4\nLuca")
+            << QByteArray("VIA\nDOMANDA * *\nPRESTO 0 0\nPRESTO 0 0\nNON BATTUTO\n");
+    QTest::newRow("a second game on one connection") << QByteArray("INIZIA\nINIZIA\n")
+                                                     << QByteArray("VIA\nERRORE\n-\nla partita è già iniziata\n");
+    QTest::newRow("playing after the save") << QByteArray("INIZIA\nREGISTRA 1\nxDOMANDA\n")
+                                            << QByteArray("VIA\nNON BATTUTO\nERRORE\n-\nla partita è finita\n");
+    QTest::newRow("name too long") << QByteArray("INIZIA\nREGISTRA 1025\n") + QByteArray(1025, 'z')
+                                   << QByteArray("VIA\nERRORE\n-\nil nome è troppo lungo\n");
+    QTest::newRow("a line of a megabyte") << QByteArray(1 << 20, 'A')
+                                          << QByteArray("ERRORE\n-\nmessaggio troppo lungo\n");
+    QTest::newRow("binary garbage") << QByteArray("\x00\xff\x13\x80\n", 5)
+                                    << QByteArray("ERRORE\n-\nmessaggio non valido\n");
+    QTest::newRow("gone in the middle of a game") << QByteArray("INIZIA\nDOMANDA\n")
+                                                  << QByteArray("VIA\nDOMANDA * *\n");
+    QTest::newRow("a name cut short") << QByteArray("INIZIA\nREGISTRA 10\nLuca") << QByteArray("VIA\n");
 }
 
-// Arguments and input that the game never sends change nothing.
-void TestRecordFiles::keeperRefusesWhatNoGameSends()
+// The real referee, with its answer floor: what no game sends, or sends
+// faster than any pupil reads, stores nothing; the session ends with an
+// Italian reason; the referee is gone when the game closes its side.
+void TestRecordFiles::refereeRefusesWhatNoGameSends()
 {
-    QFETCH(QStringList, arguments);
-    QFETCH(QByteArray, input);
-    QFETCH(QByteArray, answerStart);
+    QFETCH(QByteArray, sent);
+    QFETCH(QByteArray, answer);
     QTemporaryDir records;
     QVERIFY(writeBytes(records.filePath(scoreName), "3\r\n"));
     QVERIFY(writeBytes(records.filePath(holderName), "Anna\r\n"));
+    QVERIFY(writeBytes(records.filePath(lockName), ""));
     const QStringList before = snapshot(records.path());
 
-    QProcess keeper;
-    keeper.start(keeperProgram, QStringList{records.path()} + arguments);
-    QVERIFY(keeper.waitForStarted());
-    keeper.write(input);
-    keeper.closeWriteChannel();
-    QVERIFY(keeper.waitForFinished());
-    QVERIFY(keeper.exitCode() != 0);
-    const QByteArray answer = keeper.readAllStandardOutput();
-    QVERIFY2(answer.startsWith(answerStart), answer.constData());
+    int pair[2];
+    QCOMPARE(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pair[1], STDIN_FILENO);
+        const QByteArray program = QFile::encodeName(QStringLiteral(REAL_REFEREE));
+        const QByteArray directory = QFile::encodeName(records.path());
+        ::execl(program.constData(), program.constData(), "--personale", directory.constData(), nullptr);
+        ::_exit(127);
+    }
+    ::close(pair[1]);
+    // The referee may stop reading before all is sent: what it took is enough.
+    ::send(pair[0], sent.constData(), size_t(sent.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    ::shutdown(pair[0], SHUT_WR);
+    QByteArray replies;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pair[0], buffer, sizeof buffer)) > 0;)
+        replies.append(buffer, got);
+    ::close(pair[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(pid, &status, 0), pid);
+    QVERIFY(WIFEXITED(status));
+
+    // A question's numbers are the referee's: "*" stands for any.
+    const QRegularExpression expected(
+            QRegularExpression::anchoredPattern(QRegularExpression::escape(QString::fromUtf8(answer))
+                                                        .replace(QStringLiteral("\\*"), QStringLiteral("-?[0-9]+"))));
+    QVERIFY2(expected.match(QString::fromUtf8(replies)).hasMatch(), replies.constData());
     QCOMPARE(snapshot(records.path()), before);
 }
 
@@ -580,23 +645,23 @@ void TestRecordFiles::faultsChangeNothing()
 }
 
 // Under a file-size limit a save fails with a message, like on a full disk,
-// instead of killing the keeper or the game; the old record stays whole.
+// instead of killing the referee or the game; the old record stays whole.
 void TestRecordFiles::sizeLimitGivesAMessage()
 {
     QTemporaryDir records;
     QVERIFY(writeBytes(records.filePath(scoreName), "30\r\n"));
     QVERIFY(writeBytes(records.filePath(holderName), "Anna\r\n"));
     PlayedGame game(records.path());
-    game.load(QStringLiteral("Bruno con un nome lungo"));
 
     struct rlimit old;
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
     struct rlimit small = old;
     small.rlim_cur = 8; // room for the score, not for the name
-    // The game, and so the keeper, is started with SIGXFSZ at its default:
-    // the keeper itself must ignore it.
+    // The game, and so the referee it starts, runs with SIGXFSZ at its
+    // default: the referee itself must ignore it.
     const auto oldHandler = std::signal(SIGXFSZ, SIG_DFL);
     QCOMPARE(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    game.load(QStringLiteral("Bruno con un nome lungo"));
     game.exitWith(QStringLiteral("31"));
     ::setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
@@ -989,17 +1054,22 @@ void TestRecordFiles::engineReportsAFault()
     QCOMPARE(snapshot(root.path()), before);
 }
 
-// Without its keeper the game still plays, and says why there is no record.
-void TestRecordFiles::missingKeeperIsReported()
+// Without its referee the game says why there is no record, and why it
+// cannot ask a question, and ends storing nothing.
+void TestRecordFiles::missingRefereeIsReported()
 {
     QTemporaryDir records;
-    PlayedGame game(records.path());
-    game.files = KeeperRecordFiles(records.filePath(QStringLiteral("absent-keeper")), records.path());
+    const QString absent = records.filePath(QStringLiteral("absent-referee"));
+    PlayedGame game(records.path(), absent);
     game.load(QStringLiteral("Carla"));
     QCOMPARE(game.errorBoxes().size(), 1);
-    QVERIFY2(game.errorBoxes().constFirst().endsWith(QStringLiteral("absent-keeper: il custode del record non è installato")),
+    QVERIFY2(game.errorBoxes().constFirst().endsWith(absent + QStringLiteral(": l'arbitro del gioco non è installato")),
              qPrintable(game.errorBoxes().constFirst()));
     QVERIFY(!game.tavola.hasEnded());
+    game.tavola.raise(Tavola::Event::Activate);
+    QVERIFY(game.services.prompts().constLast().startsWith(QStringLiteral("Non posso fare domande senza l'arbitro")));
+    QVERIFY(game.tavola.hasEnded());
+    QCOMPARE(QDir(records.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
 }
 
 // Eight players save at once, round after round, each with scores of its

@@ -54,7 +54,7 @@ private:
     }
 
     FakeServices *services = nullptr;
-    FakeRecordFiles *files = nullptr;
+    FakeReferee *files = nullptr;
     TavolaForm *form = nullptr;
 };
 
@@ -62,7 +62,7 @@ private:
 void TestWindow::init()
 {
     services = new FakeServices;
-    files = new FakeRecordFiles;
+    files = new FakeReferee;
     files->files.insert(QStringLiteral("/var/games/vortalmo/dasmino.txt"), "9\r\n");
     files->files.insert(QStringLiteral("/var/games/vortalmo/ndasmino.txt"), "Bruno\r\n");
     services->typedNames.enqueue(QStringLiteral("Anna"));
@@ -71,7 +71,7 @@ void TestWindow::init()
     form->showCentered();
     QVERIFY(QTest::qWaitForWindowExposed(form));
     form->engine().raise(Tavola::Event::Resize);
-    services->randoms.append({0.5, 0.5, 0.5}); // 7^1
+    files->randoms.append({0.5, 0.5, 0.5}); // 7^1
     form->engine().raise(Tavola::Event::Activate);
     services->boxes.clear();
 }
@@ -247,7 +247,7 @@ void TestWindow::enterEvaluatesThenPosesTheNextQuestion()
     auto *next = control<QPushButton>("cmdNext");
     QVERIFY(!next->isEnabled());
     QTest::keyClicks(box, QStringLiteral("7"));
-    services->randoms.enqueue(0.0);
+    files->randoms.enqueue(0.0);
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(form->caption(LabelName::lblMessage), QStringLiteral("Esatto!!"));
     QCOMPARE(form->caption(LabelName::lblScore), QStringLiteral("1"));
@@ -256,7 +256,7 @@ void TestWindow::enterEvaluatesThenPosesTheNextQuestion()
 
     // Back in the box, Enter clicks cmdNext and does not evaluate again.
     box->setFocus();
-    services->randoms.append({0.0, 0.5, 0.0}); // 2^1
+    files->randoms.append({0.0, 0.5, 0.0}); // 2^1
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(form->caption(LabelName::lblScore2), QStringLiteral("1"));
     QCOMPARE(question(), QStringLiteral("2^1"));
@@ -273,7 +273,7 @@ void TestWindow::activationDoesNotPoseAnotherQuestion()
     form->showMinimized();
     form->showNormal();
     QCOMPARE(question(), QStringLiteral("7^1"));
-    QCOMPARE(services->draws, 3);
+    QCOMPARE(files->draws, 3);
 }
 
 void TestWindow::pastedTextIsFiltered_data()
@@ -363,7 +363,7 @@ void TestWindow::questionNamesTheBoxVerdictDescribesNext()
     QCOMPARE(box->toolTip(), QStringLiteral("Inserisci il risultato e  premi il tasto  Invio"));
     QCOMPARE(next->toolTip(), QStringLiteral("Go"));
 
-    services->randoms.append({0.0, 0.0, 0.5}); // -2^5
+    files->randoms.append({0.0, 0.0, 0.5}); // -2^5
     QTest::keyClick(next, Qt::Key_Return);
     QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name),
              QStringLiteral("Quanto fa meno 2 elevato alla 5?"));
