@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-// The game as app/main.cpp starts it, with the tracing runtime and a record
-// directory of the tests' own.
+// The game as app/main.cpp starts it, with the tracing runtime, a record
+// directory of the tests' own and the tests' referee, which takes answers as
+// fast as a script types them.
 #include "program.h"
 #include "tracingruntime.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char *argv[])
         RefereeConnection::Place place = RefereeConnection::placeOfProgram();
         place.socketPath.clear();
         place.personalDirectory = QStringLiteral(VORTALMO_RECORD_DIR);
+        place.refereeProgram = QStringLiteral(VORTALMO_TEST_REFEREE);
         return std::make_unique<TracingRuntime>(place);
     });
 }
