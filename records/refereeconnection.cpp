@@ -141,22 +141,33 @@ void RefereeConnection::startGame()
         if (!place.socketPath.isEmpty()) {
             try {
                 connectShared();
+                // A referee that turns the game away (too many games of
+                // this account, or of the machine) answers here.
+                begin();
             } catch (const FileError &error) {
                 notice = QStringLiteral("Non riesco a raggiungere il record della classe (%1: %2).\n\n"
                                         "Gioco con il tuo record personale, in %3.")
                                  .arg(error.path, error.reason, place.personalDirectory);
                 close();
                 startPersonal();
+                begin();
             }
         } else {
             startPersonal();
+            begin();
         }
-        ask(keeper::startRequest);
         started = true;
     } catch (const FileError &error) {
         close();
         pending = error;
     }
+}
+
+void RefereeConnection::begin()
+{
+    if (ask(keeper::startRequest) != keeper::startedReply)
+        throw connectionError(shared ? place.socketPath : place.refereeProgram,
+                              QStringLiteral("ha dato una risposta incomprensibile"));
 }
 
 void RefereeConnection::connectShared()
@@ -277,7 +288,7 @@ bool RefereeConnection::fallBack(const FileError &error)
     close();
     try {
         startPersonal();
-        ask(keeper::startRequest);
+        begin();
     } catch (const FileError &personal) {
         close();
         pending = personal;

@@ -52,6 +52,8 @@ public:
 
 private:
     void connectShared();
+    // Starts the game on the connection just made.
+    void begin();
     void openForTeacher();
     void startPersonal();
     void close();

@@ -149,13 +149,13 @@ public:
     }
     PosedQuestion nextQuestion() override
     {
-        failIfAsked(QStringLiteral("arbitro"));
+        goneIfAsked();
         const rules::Question question = rules.pose(now);
         return {Integer(int16_t(question.base)), Integer(int16_t(question.exponent))};
     }
     Verdict judge(const QString &typed) override
     {
-        failIfAsked(QStringLiteral("arbitro"));
+        goneIfAsked();
         // The player takes one second to answer, unless told otherwise.
         now += answerDelay;
         judged.append(typed);
@@ -198,6 +198,12 @@ public:
             throw FileError{path, QStringLiteral("permesso negato")};
     }
 
+    void goneIfAsked()
+    {
+        if (gone)
+            throw FileError{QStringLiteral("arbitro"), QStringLiteral("non risponde")};
+    }
+
     QString directory = QStringLiteral("/var/games/vortalmo");
     QHash<QString, QByteArray> files;
     QQueue<double> randoms; // the values chance gives, in order
@@ -215,7 +221,8 @@ public:
     rules::Millis answerDelay = 1000;
     // Counts to report instead of the rules' own, for what no game reaches.
     std::optional<std::pair<int, int>> reportedCounts;
-    bool failing = false;
+    bool failing = false; // the record files fail
+    bool gone = false;    // no referee answers at all
     int games = 0;
     int draws = 0;
     int reads = 0;

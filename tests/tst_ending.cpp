@@ -49,6 +49,8 @@ private slots:
     void failedSaveKeepsTheOldRecord();
     void runtimeErrorEndsWithoutStoring();
     void storesTheRefereesCountNotTheCaption();
+    void withoutARefereeTheGameEndsStoringNothing_data();
+    void withoutARefereeTheGameEndsStoringNothing();
 };
 
 void TestEnding::exitStoresOnlyABetterScore_data()
@@ -237,6 +239,35 @@ void TestEnding::storesTheRefereesCountNotTheCaption()
     game.tavola.raise(Tavola::Event::ExitClick);
     QCOMPARE(game.referee.files.value(scorePath), QByteArray("2\r\n"));
     QCOMPARE(game.referee.files.value(holderPath), QByteArray("Anna\r\n"));
+}
+
+void TestEnding::withoutARefereeTheGameEndsStoringNothing_data()
+{
+    QTest::addColumn<bool>("answering");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("asking a question") << false << "Non posso fare domande senza l'arbitro del gioco.\n\narbitro: non risponde";
+    QTest::newRow("judging an answer") << true
+                                       << "Non posso giudicare la risposta senza l'arbitro del gioco.\n\narbitro: non risponde";
+}
+
+void TestEnding::withoutARefereeTheGameEndsStoringNothing()
+{
+    QFETCH(bool, answering);
+    QFETCH(QString, message);
+    Game game;
+    start(game, QStringLiteral("Anna"), "", "");
+    reach(game, 3);
+    if (answering)
+        game.pose(2, 3);
+    game.referee.gone = true;
+    if (answering)
+        game.typeAnswer(QStringLiteral("8"));
+    else
+        game.tavola.raise(Tavola::Event::NextClick);
+    QCOMPARE(game.services.prompts(), QStringList{message});
+    QCOMPARE(game.services.boxes[0].icon, BoxIcon::Warning);
+    QCOMPARE(game.services.ends, 1);
+    QCOMPARE(game.referee.saves, 0);
 }
 
 QTEST_APPLESS_MAIN(TestEnding)

@@ -29,6 +29,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -293,6 +294,7 @@ struct PlayedGame
         : files(placeIn(directory, referee))
     {
     }
+    explicit PlayedGame(const RefereeConnection::Place &place) : files(place) { }
 
     void load(const QString &name)
     {
@@ -314,7 +316,9 @@ struct PlayedGame
     QStringList errorBoxes() const
     {
         QStringList errors = services.prompts();
-        errors.removeIf([](const QString &prompt) { return !prompt.startsWith(QLatin1String("Non riesco")); });
+        errors.removeIf([](const QString &prompt) {
+            return !prompt.startsWith(QLatin1String("Non riesco")) && !prompt.startsWith(QLatin1String("Il record della classe"));
+        });
         return errors;
     }
 
@@ -334,6 +338,36 @@ void seedRecord(const QString &records, int score, const QString &name)
     QDir().mkpath(records);
     writeBytes(records + u'/' + scoreName, QByteArray::number(score) + crlf);
     writeBytes(records + u'/' + holderName, toAnsi(name + u' ' + QString::number(score)) + crlf);
+}
+
+// A machine's referee as systemd runs one: a socket at PATH whose first
+// connection is handed to a referee for RECORDS as its standard input, or,
+// with REFUSAL (not null), answered with it and closed. Gives the serving
+// process, which ends after that one connection.
+pid_t serveOnce(const QString &path, const QString &records, const QByteArray &refusal = QByteArray())
+{
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        if (!refusal.isNull()) {
+            ::write(connection, refusal.constData(), size_t(refusal.size()));
+            ::_exit(0);
+        }
+        ::dup2(connection, STDIN_FILENO);
+        const QByteArray program = QFile::encodeName(keeperProgram);
+        const QByteArray directory = QFile::encodeName(records);
+        ::execl(program.constData(), program.constData(), "--personale", directory.constData(), nullptr);
+        ::_exit(127);
+    }
+    ::close(listener);
+    return pid;
 }
 
 } // namespace
@@ -375,6 +409,9 @@ private slots:
     void engineReportsAFault_data();
     void engineReportsAFault();
     void missingRefereeIsReported();
+    void unreachableClassRecordIsToldOnce_data();
+    void unreachableClassRecordIsToldOnce();
+    void refereeLostMidGameHandsOver();
 
     // many processes
     void concurrentSaversKeepPairsWhole();
@@ -1171,6 +1208,84 @@ void TestRecordFiles::killedSaverLeavesAWholeRecord()
     int score = 0;
     QCOMPARE(pairProblem(observe(records), nameFor, &score), QString());
     QCOMPARE(score, last + 1);
+}
+
+// The class's record out of reach, for whatever reason: the game says so
+// once, in Italian, and plays on with the player's own record.
+void TestRecordFiles::unreachableClassRecordIsToldOnce_data()
+{
+    QTest::addColumn<bool>("listening");
+    QTest::addColumn<QByteArray>("refusal");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("no referee on the machine") << false << QByteArray() << "file o directory inesistente";
+    QTest::newRow("too many games of this pupil")
+            << true << QByteArray("ERRORE\n-\nhai già 4 partite aperte: chiudine una\n")
+            << "hai già 4 partite aperte: chiudine una";
+    // systemd closes a connection past the socket's MaxConnections.
+    QTest::newRow("too many games on the machine") << true << QByteArray("") << "ha chiuso la comunicazione";
+    QTest::newRow("a referee that talks nonsense") << true << QByteArray("\n") << "ha dato una risposta incomprensibile";
+}
+
+void TestRecordFiles::unreachableClassRecordIsToldOnce()
+{
+    QFETCH(bool, listening);
+    QFETCH(QByteArray, refusal);
+    QFETCH(QString, reason);
+    QTemporaryDir root;
+    const QString socketPath = root.filePath(QStringLiteral("referee.socket"));
+    const QString personal = root.filePath(QStringLiteral("mine"));
+    seedRecord(personal, 4, QStringLiteral("Zoe"));
+    const pid_t server = listening ? serveOnce(socketPath, root.filePath(QStringLiteral("class")), refusal) : -1;
+    QVERIFY(!listening || server > 0);
+
+    PlayedGame game(RefereeConnection::Place{socketPath, root.filePath(QStringLiteral("class")), keeperProgram, personal});
+    game.load(QStringLiteral("Anna"));
+    game.tavola.raise(Tavola::Event::Activate);
+    game.exitWith(QStringLiteral("5"));
+    if (server > 0)
+        ::waitpid(server, nullptr, 0);
+
+    const QStringList warnings = game.errorBoxes();
+    QCOMPARE(warnings.size(), 1);
+    QVERIFY2(warnings[0].startsWith(QStringLiteral("Non riesco a raggiungere il record della classe (") + socketPath
+                                    + QStringLiteral(": ") + reason + u')'),
+             qPrintable(warnings[0]));
+    QVERIFY(warnings[0].contains(personal));
+    QCOMPARE(game.controls.caption(LabelName::lblpunti), QStringLiteral("4\r\n"));
+    QVERIFY(game.services.prompts().contains(stored));
+    QCOMPARE(bytesOf(personal + u'/' + scoreName), QByteArray("5\r\n"));
+    QVERIFY(!QFile::exists(root.filePath(QStringLiteral("class/dasmino.txt"))));
+}
+
+// The machine's referee goes away in the middle of a game (an upgrade, an
+// administrator): the player is told once, the answer in flight counts for
+// nothing, and the game goes on with the player's own referee.
+void TestRecordFiles::refereeLostMidGameHandsOver()
+{
+    QTemporaryDir root;
+    const QString socketPath = root.filePath(QStringLiteral("referee.socket"));
+    const QString personal = root.filePath(QStringLiteral("mine"));
+    const pid_t server = serveOnce(socketPath, root.filePath(QStringLiteral("class")));
+    QVERIFY(server > 0);
+    PlayedGame game(RefereeConnection::Place{socketPath, root.filePath(QStringLiteral("class")), keeperProgram, personal});
+    game.load(QStringLiteral("Anna"));
+    QCOMPARE(game.errorBoxes(), QStringList());
+    game.tavola.raise(Tavola::Event::Activate);
+
+    ::kill(server, SIGKILL);
+    ::waitpid(server, nullptr, 0);
+    game.controls.answer = QStringLiteral("1");
+    Integer enter = KeyCode::Enter;
+    game.tavola.raise(Tavola::Event::AnswerKeyPress, enter);
+    QCOMPARE(game.errorBoxes().size(), 1);
+    QVERIFY(game.errorBoxes()[0].startsWith(QStringLiteral("Il record della classe non risponde più (")));
+    QCOMPARE(game.controls.caption(LabelName::lblScore2), QStringLiteral("0"));
+    QVERIFY(game.controls.nextEnabled);
+    QVERIFY(!game.tavola.hasEnded());
+
+    game.exitWith(QStringLiteral("2"));
+    QCOMPARE(game.errorBoxes().size(), 1);
+    QCOMPARE(bytesOf(personal + u'/' + scoreName), QByteArray("2\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestRecordFiles)
