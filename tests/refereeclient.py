@@ -160,8 +160,9 @@ def main():
     elif scenario == "hold":
         # Holds ARG connections open (each started), prints how many the
         # referee took, and waits for stdin to close.
-        socks, refused = [], 0
-        for _ in range(int(args[0])):
+        socks, refused = [c], 0
+        start(c)
+        for _ in range(int(args[0]) - 1):
             try:
                 h = Client(path)
                 first = h.ask("INIZIA")
