@@ -154,6 +154,18 @@ check "the other pupil saves meanwhile" test "$(client vortalmo-alunno2 play 0 Z
 exec 7>&-
 wait "$holder"
 
+echo "# a pupil's flood of connections does not stop the service"
+as vortalmo-alunno1 /usr/bin/python3 -c "
+import socket
+for _ in range(300):
+    s = socket.socket(socket.AF_UNIX)
+    s.settimeout(5)
+    s.connect('$socket')
+    s.close()"
+sleep 0.5
+check "the socket still listens after 300 connections in a second" test "$(ns_run systemctl is-active vortalmo-referee.socket)" = active
+check "and the other pupil still reads" grep -q Anna <<<"$(client vortalmo-alunno2 read 2>/dev/null)"
+
 echo "# teachers keep the record"
 game=$(ns_run sh -c "ls /usr/local/games/vortalmo /usr/games/vortalmo 2>/dev/null | head -n 1")
 as vortalmo-alunno1 "$game" --azzera-record >"$scratch/refused.out" 2>&1
