@@ -64,8 +64,12 @@ unit=vortalmo-referee@.service
 setup="
     cmake --install '$build' >/dev/null
     groupadd -f vortalmo-maestri
-    for pupil in vortalmo-alunno1 vortalmo-alunno2; do useradd -M -d /nonexistent -s /bin/sh \$pupil; done
-    useradd -M -d /nonexistent -s /bin/sh -G vortalmo-maestri vortalmo-maestra
+    for user in vortalmo-alunno1 vortalmo-alunno2 vortalmo-maestra; do
+        getent passwd \$user >/dev/null || useradd -M -d /nonexistent -s /bin/sh \$user
+    done
+    # The machine may know these accounts already: only their groups matter.
+    usermod -G '' vortalmo-alunno1 && usermod -G '' vortalmo-alunno2
+    usermod -G vortalmo-maestri vortalmo-maestra
     mkdir -p /var/games
     rm -rf $records
     install -d -o root -g games -m 2770 $records
