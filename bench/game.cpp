@@ -6,7 +6,7 @@
 //   bench_game DIR startup   quits when its first window, the name prompt,
 //                            is mapped; prints "mapped_ns <CLOCK_REALTIME ns>"
 //   bench_game DIR game N    types a name 300 ms after the prompt shows (no
-//                            pupil is quicker), answers N questions (Enter on
+//                            pupil is quicker), answers N questions, each 750 ms after it shows (the referee takes none sooner; Enter on
 //                            the answer box, as a player does), leaves with
 //                            Exit and Yes; prints "question_ns" (name
 //                            accepted to the first question painted),
@@ -151,6 +151,14 @@ private:
             finish();
             return;
         }
+        // The referee takes no answer sooner than its floor after the
+        // question, and neither does a pupil: read, think, then type.
+        if (!thought) {
+            thought = true;
+            QTimer::singleShot(750, this, [this] { answer(); });
+            return;
+        }
+        thought = false;
         auto *box = form()->findChild<QLineEdit *>(QStringLiteral("txtAnswer"));
         // Mostly right answers, so that the game ends with a record to store.
         const int expected = form()->engine().state().expectedAnswer.toInt() + (answered % 4 == 3 ? 1 : 0);
@@ -185,6 +193,7 @@ private:
     bool nameAccepted = false;
     bool questionPainted = false;
     bool waitingForCounters = false;
+    bool thought = false;
     long long nameAcceptedAt = 0;
     long long enterAt = 0;
     long long idleCpu = 0;
@@ -209,7 +218,11 @@ int main(int argc, char *argv[])
     // As app/main.cpp.
     QApplication application(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
-    FormsRuntime runtime(directory);
+    // The game's own referee on DIR, as a game from the build tree plays.
+    RefereeConnection::Place place = RefereeConnection::placeOfProgram();
+    place.socketPath.clear();
+    place.personalDirectory = directory;
+    FormsRuntime runtime(place);
 
     Script script(mode, count);
     FirstMap startup;

@@ -1,0 +1,202 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+"""A pupil with a shell, speaking to the machine's referee by hand.
+
+    refereeclient.py SOCKET SCENARIO [ARG...]
+
+Each scenario prints what the referee answered and exits 0 when the referee
+behaved as it must, 1 otherwise (with the reason on stderr). The answers the
+referee counts come at least FLOOR seconds after their question: the
+installed referee takes none sooner.
+"""
+import os
+import socket
+import sys
+import time
+
+FLOOR = 0.75
+
+
+def fail(why):
+    print("refereeclient: " + why, file=sys.stderr)
+    sys.exit(1)
+
+
+class Client:
+    def __init__(self, path):
+        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.sock.settimeout(15)
+        self.sock.connect(path)
+        self.buf = b""
+
+    def send(self, data):
+        self.sock.sendall(data)
+
+    def line(self):
+        while b"\n" not in self.buf:
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                raise EOFError(self.buf)
+            self.buf += chunk
+        first, _, self.buf = self.buf.partition(b"\n")
+        return first.decode("utf-8", "replace")
+
+    def bytes(self, n):
+        while len(self.buf) < n:
+            chunk = self.sock.recv(4096)
+            if not chunk:
+                raise EOFError(self.buf)
+            self.buf += chunk
+        out, self.buf = self.buf[:n], self.buf[n:]
+        return out
+
+    def ask(self, text):
+        self.send(text.encode() + b"\n")
+        return self.line()
+
+    def closed(self):
+        """True when the referee has ended the session."""
+        try:
+            while True:
+                chunk = self.sock.recv(4096)
+                if not chunk:
+                    return True
+                self.buf += chunk
+        except OSError:
+            return True
+
+
+def expect_refusal(c, first, words):
+    """An error reply "ERRORE\n-\n<Italian reason>" and the end of the session."""
+    if first != "ERRORE":
+        fail("expected ERRORE, got %r" % first)
+    path, reason = c.line(), c.line()
+    if path != "-" or not any(w in reason for w in words):
+        fail("unexpected refusal %r %r" % (path, reason))
+    if not c.closed():
+        fail("the session went on after the refusal")
+    print("refused: " + reason)
+
+
+def start(c):
+    if c.ask("INIZIA") != "VIA":
+        fail("INIZIA not answered with VIA")
+
+
+def question(c):
+    words = c.ask("DOMANDA").split()
+    if len(words) != 3 or words[0] != "DOMANDA":
+        fail("bad question %r" % words)
+    return int(words[1]), int(words[2])
+
+
+def right_answer(base, exponent):
+    return str(base ** exponent)
+
+
+def main():
+    path, scenario, args = sys.argv[1], sys.argv[2], sys.argv[3:]
+    c = Client(path)
+    if scenario == "read":
+        # Prints the seconds LEGGI took, then the record.
+        t = time.monotonic()
+        words = c.ask("LEGGI").split()
+        if len(words) != 3 or words[0] != "RECORD":
+            fail("bad record reply %r" % words)
+        data = c.bytes(int(words[1]) + int(words[2]))
+        print("%.3f %r" % (time.monotonic() - t, data))
+    elif scenario == "score-without-game":
+        # A score the client makes up: there was no game to count.
+        c.send(b"REGISTRA 6\nHacker")
+        expect_refusal(c, c.line(), ["non è ancora iniziata"])
+    elif scenario == "answer-before-question":
+        start(c)
+        expect_refusal(c, c.ask("RISPOSTA 32767"), ["senza domanda"])
+    elif scenario == "answer-after-end":
+        start(c)
+        b, e = question(c)
+        time.sleep(FLOOR)
+        c.ask("RISPOSTA " + right_answer(b, e))
+        c.send(b"REGISTRA 5\nLadro")
+        if c.line() not in ("SALVATO", "NON BATTUTO"):
+            fail("the first save failed")
+        expect_refusal(c, c.ask("RISPOSTA 1"), ["è finita"])
+    elif scenario == "too-fast":
+        # A stream of answers sent at once: every one comes before its
+        # question could be read, none counts.
+        start(c)
+        for _ in range(int(args[0])):
+            b, e = question(c)
+            reply = c.ask("RISPOSTA " + right_answer(b, e)).split()
+            if reply[0] != "PRESTO" or reply[1:] != ["0", "0"]:
+                fail("a quick answer was judged: %r" % reply)
+        print("all PRESTO, 0 0")
+        c.send(b"REGISTRA 5\nLesto")
+        print(c.line())
+    elif scenario == "long-line":
+        start(c)
+        try:
+            c.send(b"RISPOSTA " + b"9" * (1 << 20) + b"\n")
+        except OSError:
+            pass  # the referee hung up before taking it all
+        try:
+            first = c.line()
+        except (EOFError, OSError):
+            fail("no refusal for a long line")
+        expect_refusal(c, first, ["troppo lungo"])
+    elif scenario == "garbage":
+        start(c)
+        c.send(b"\x01\x02\xff\xfe\x00ZZ\n")
+        expect_refusal(c, c.line(), ["non valido"])
+    elif scenario == "half-closed":
+        start(c)
+        b, e = question(c)
+        time.sleep(FLOOR)
+        c.send(("RISPOSTA %s\nREGISTRA 5\nMezzo" % right_answer(b, e)).encode()[:-3])
+        c.sock.shutdown(socket.SHUT_WR)
+        print(c.line())
+        if not c.closed():
+            fail("the session went on after the half close")
+    elif scenario == "hold":
+        # Holds ARG connections open (each started), prints how many the
+        # referee took, and waits for stdin to close.
+        socks, refused = [c], 0
+        start(c)
+        for _ in range(int(args[0]) - 1):
+            try:
+                h = Client(path)
+                first = h.ask("INIZIA")
+                if first == "VIA":
+                    socks.append(h)
+                else:
+                    refused += 1
+                    if refused == 1:
+                        print("refusal: " + h.line() + " " + h.line(), flush=True)
+            except (OSError, EOFError) as error:
+                refused += 1
+                print("connection %d: %r" % (len(socks) + refused, error), flush=True)
+        print("held %d refused %d" % (len(socks), refused), flush=True)
+        sys.stdin.read()
+    elif scenario == "play":
+        # Plays RIGHT right answers slowly, then stores the name.
+        start(c)
+        right = int(args[0])
+        for i in range(right):
+            b, e = question(c)
+            time.sleep(FLOOR)
+            reply = c.ask("RISPOSTA " + right_answer(b, e)).split()
+            if reply[0] != "ESATTO" or reply[2:] != [str(i + 1), "0"]:
+                fail("a right answer was judged %r" % reply)
+        if len(args) > 2:
+            time.sleep(max(0.0, float(args[2]) - time.time()))
+        name = args[1].encode("cp1252")
+        c.send(b"REGISTRA %d\n" % len(name) + name)
+        print(c.line())
+    elif scenario == "reset":
+        print(c.ask("AZZERA"))
+    else:
+        fail("unknown scenario " + scenario)
+
+
+if __name__ == "__main__":
+    main()
