@@ -36,16 +36,18 @@ FileError connectionError(const QString &what, const QString &reason)
     return FileError{what, reason};
 }
 
-void sendAll(int fd, const QByteArray &bytes, const QString &what)
+// False when the referee stopped reading: it may have said why before.
+bool sendAll(int fd, const QByteArray &bytes)
 {
     qsizetype sent = 0;
     while (sent < bytes.size()) {
         const ssize_t count = retryInterrupted(
                 [&] { return ::send(fd, bytes.constData() + sent, size_t(bytes.size() - sent), MSG_NOSIGNAL); });
         if (count <= 0)
-            throw connectionError(what, QStringLiteral("la comunicazione si è interrotta"));
+            return false;
         sent += count;
     }
+    return true;
 }
 
 // Reads until BUFFER holds COUNT bytes, or a line when COUNT is negative,
@@ -249,11 +251,18 @@ QByteArray RefereeConnection::ask(const QByteArray &line, QByteArray *bytes, con
     if (fd < 0)
         throw connectionError(refereeName, QStringLiteral("la partita non è iniziata"));
     const QString what = shared ? place.socketPath : place.refereeProgram;
-    sendAll(fd, line + '\n' + payload, what);
+    const bool sent = sendAll(fd, line + '\n' + payload);
     const auto deadline = Clock::now() + std::chrono::milliseconds(keeper::replyWaitMilliseconds);
     QByteArray buffer;
-    receive(fd, &buffer, -1, deadline, what);
+    try {
+        receive(fd, &buffer, -1, deadline, what);
+    } catch (const FileError &) {
+        if (sent)
+            throw;
+        throw connectionError(what, QStringLiteral("la comunicazione si è interrotta"));
+    }
     const QByteArray first = takeLine(&buffer);
+    // A referee that refused the game before reading it has said why.
     if (first == keeper::errorReply) {
         // "ERRORE\n<path>\n<reason>\n"
         while (buffer.count('\n') < 2)
@@ -262,6 +271,8 @@ QByteArray RefereeConnection::ask(const QByteArray &line, QByteArray *bytes, con
         const QByteArray reason = takeLine(&buffer);
         throw FileError{path == keeper::noPath ? what : QFile::decodeName(path), QString::fromUtf8(reason)};
     }
+    if (!sent)
+        throw connectionError(what, QStringLiteral("la comunicazione si è interrotta"));
     if (bytes) {
         // "RECORD <n> <m>" or "STORIA <n>": the bytes follow.
         qsizetype size = 0;

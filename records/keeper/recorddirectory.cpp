@@ -331,7 +331,9 @@ void RecordDirectory::addToHistory(const std::string &line)
         [&] { return ::openat(dir, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, fileMode); }));
     if (!fd.valid())
         return;
-    const bool written = ::fchmod(fd.get(), fileMode) == 0 && writeAll(fd.get(), bytes) == 0 && syncFile(fd.get()) == 0;
+    // Not flushed: a crash may cost the history its last line, never the
+    // record, and a save spends its time on the record's own flushes.
+    const bool written = ::fchmod(fd.get(), fileMode) == 0 && writeAll(fd.get(), bytes) == 0;
     if (::close(fd.release()) != 0 || !written || ::renameat(dir, temporary.c_str(), dir, historyName.c_str()) != 0)
         ::unlinkat(dir, temporary.c_str(), 0);
 }
