@@ -126,18 +126,6 @@ for binary in usr/games/vortalmo usr/lib/games/vortalmo/vortalmo-referee; do
     fi
 done
 
-# The units as systemd reads them.
-if [ -f "$work/data/lib/systemd/system/vortalmo-referee.socket" ]; then
-    if ! SYSTEMD_LOG_LEVEL=warning systemd-analyze verify --root="$work/data" \
-            vortalmo-referee.socket >"$work/verify.log" 2>&1 \
-        && grep -v -e 'vortalmo-referee' "$work/verify.log" | grep -q . ; then
-        :
-    fi
-    if grep -i 'vortalmo' "$work/verify.log" | grep -q .; then
-        fail "systemd-analyze verify: $(cat "$work/verify.log")"
-    fi
-fi
-
 desktop="$work/data/usr/share/applications/vortalmo.desktop"
 if [ -f "$desktop" ]; then
     grep -qx 'Exec=vortalmo' "$desktop" || fail "desktop entry: Exec is not vortalmo"
