@@ -26,7 +26,7 @@ if [ "${1:-}" != --inside ]; then
     deb=$(realpath "$1")
     old=${2:+$(realpath "$2")}
     status=0
-    for case in upgrade shared; do
+    for case in upgrade planted shared; do
         layer=$(mktemp -d /tmp/vortalmo-layer.XXXXXX)
         unshare --mount --propagation private "$0" --inside "$case" "$layer" "$deb" "$old" || status=1
         rm -rf "$layer"
@@ -94,7 +94,7 @@ upgrade)
     [ ! -e "$records/storia.txt" ] && [ ! -L "$records/storia.txt" ] || fail "the planted link is still there"
     [ "$(stat -c '%U:%G %a' "$records")" = "root:games 2770" ] || fail "the directory is $(stat -c '%U:%G %a' "$records")"
     [ ! -e /usr/lib/games/vortalmo/vortalmo-keeper ] || fail "the setgid keeper is still there"
-    setgid=$(find /usr/games /usr/lib/games -perm /6000 2>/dev/null)
+    setgid=$(find /usr/games /usr/lib/games -perm /6000 2>/dev/null || true)
     [ -z "$setgid" ] || fail "setgid or setuid files: $setgid"
     getent group vortalmo-maestri >/dev/null || fail "no group vortalmo-maestri"
 
@@ -107,6 +107,30 @@ upgrade)
     [ "$(stat -c '%U:%G %a' "$records")" = "root:games 2775" ] || fail "a fresh directory is $(stat -c '%U:%G %a' "$records")"
     dpkg_ok "purge after a fresh install" --purge vortalmo
     [ ! -e "$records" ] || fail "purge left $records"
+    ;;
+planted)
+    # What a pupil could leave in a directory older builds left open: a
+    # link to another file in place of the score, a second name (hard link)
+    # of another file in place of the holder. Neither is read or kept.
+    old_layout
+    printf '99\r\n' >/var/lib/vortalmo-segreto-punti
+    printf 'segreto\r\n' >/var/lib/vortalmo-segreto-nome
+    ln -sf /var/lib/vortalmo-segreto-punti "$records/dasmino.txt"
+    rm -f "$records/ndasmino.txt"
+    ln /var/lib/vortalmo-segreto-nome "$records/ndasmino.txt"
+    dpkg_ok "install over planted files" -i "$deb"
+    for file in dasmino.txt ndasmino.txt; do
+        [ ! -e "$records/$file" ] && [ ! -L "$records/$file" ] || fail "the planted $file is still there: $(cat "$records/$file")"
+    done
+    same /var/lib/vortalmo-segreto-punti '99\r\n'
+    same /var/lib/vortalmo-segreto-nome 'segreto\r\n'
+    # A score that is no number is no record; its holder's name stays.
+    dpkg_ok "purge" --purge vortalmo
+    old_layout
+    printf '12 trucco\r\n' >"$records/dasmino.txt"
+    dpkg_ok "install over a score that is no number" -i "$deb"
+    [ ! -e "$records/dasmino.txt" ] || fail "the score '12 trucco' was kept: $(bytes "$records/dasmino.txt")"
+    same "$records/ndasmino.txt" 'Giulia\r\n'
     ;;
 shared)
     # The lab's record, on a file system root may not write: the record
@@ -121,7 +145,7 @@ shared)
     mkdir -p "$records"
     mount --bind "$server" "$records"
     mount -o remount,bind,ro "$records"
-    before=$(cd "$server" && ls -la --time-style=full-iso . && cat dasmino.txt ndasmino.txt | od -c)
+    before=$(cd "$server" && stat -c "%n %a %U:%G %i %y" . * && cat dasmino.txt ndasmino.txt | od -c)
 
     dpkg_ok "install on the shared directory" -i "$deb"
     grep -q "root may not change it here" "$layer/log" || fail "install did not say what it left: $(cat "$layer/log")"
@@ -132,7 +156,7 @@ shared)
     grep -q "root may not change it here" "$layer/log" || fail "reconfigure did not say what it left"
     dpkg_ok "purge on the shared directory" --purge vortalmo
     grep -q "mounted file system" "$layer/log" || fail "purge did not say it left the shared record: $(cat "$layer/log")"
-    after=$(cd "$server" && ls -la --time-style=full-iso . && cat dasmino.txt ndasmino.txt | od -c)
+    after=$(cd "$server" && stat -c "%n %a %U:%G %i %y" . * && cat dasmino.txt ndasmino.txt | od -c)
     [ "$before" = "$after" ] || fail "the lab's record changed: $after"
     umount "$records"
     ;;
