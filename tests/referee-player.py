@@ -49,7 +49,7 @@ class Session:
 
 
 def expect(reply, *words):
-    if reply.split(" ")[0] not in words:
+    if reply.replace("|", " ").split(" ")[0] not in words:
         raise SystemExit(f"referee-player: unexpected reply {reply!r}, expected {' or '.join(words)}")
     return reply
 
