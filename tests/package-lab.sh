@@ -118,7 +118,14 @@ planted)
     ln -sf /var/lib/vortalmo-segreto-punti "$records/dasmino.txt"
     rm -f "$records/ndasmino.txt"
     ln /var/lib/vortalmo-segreto-nome "$records/ndasmino.txt"
+    # A lock a pupil owns, which they could hold for ever; the history the
+    # service wrote stays.
+    chown nobody "$records/dasmino.lock"
+    printf '2026-12-01 10:00:00\t5\talunno\tAnna\n' >"$records/storia.txt"
+    chown games:games "$records/storia.txt"
     dpkg_ok "install over planted files" -i "$deb"
+    [ ! -e "$records/dasmino.lock" ] || fail "the pupil's lock file is still there"
+    same "$records/storia.txt" '2026-12-01 10:00:00\t5\talunno\tAnna\n'
     for file in dasmino.txt ndasmino.txt; do
         [ ! -e "$records/$file" ] && [ ! -L "$records/$file" ] || fail "the planted $file is still there: $(cat "$records/$file")"
     done
