@@ -107,6 +107,16 @@ upgrade)
     [ "$(stat -c '%U:%G %a' "$records")" = "root:games 2775" ] || fail "a fresh directory is $(stat -c '%U:%G %a' "$records")"
     dpkg_ok "purge after a fresh install" --purge vortalmo
     [ ! -e "$records" ] || fail "purge left $records"
+
+    # The administrator's link to a directory elsewhere stays a link.
+    mkdir -p /var/lib/vortalmo-altrove
+    chown root:games /var/lib/vortalmo-altrove
+    chmod 2770 /var/lib/vortalmo-altrove
+    printf '8\r\n' >/var/lib/vortalmo-altrove/dasmino.txt
+    ln -s /var/lib/vortalmo-altrove "$records"
+    dpkg_ok "install over a link to the record directory" -i "$deb"
+    [ -L "$records" ] || fail "the link to the record directory was replaced"
+    same /var/lib/vortalmo-altrove/dasmino.txt '8\r\n'
     ;;
 planted)
     # What a pupil could leave in a directory older builds left open: a
