@@ -113,6 +113,7 @@ upgrade)
     chown root:games /var/lib/vortalmo-altrove
     chmod 2770 /var/lib/vortalmo-altrove
     printf '8\r\n' >/var/lib/vortalmo-altrove/dasmino.txt
+    mkdir -p "$(dirname "$records")"
     ln -s /var/lib/vortalmo-altrove "$records"
     dpkg_ok "install over a link to the record directory" -i "$deb"
     [ -L "$records" ] || fail "the link to the record directory was replaced"
