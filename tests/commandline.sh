@@ -52,6 +52,17 @@ for option in --help -h; do
     empty err
 done
 
+# The help explains the game: the keys, the clock, the record and who may
+# reset it; it fits an 80-column terminal.
+run "--help explains" 0 --help
+for text in "quindici minuti" "Invio" "Alt+N" "Alt+X" "--record" "--azzera-record" \
+    "adduser maestra vortalmo-maestri"; do
+    has out "$text"
+done
+grep -q "^    T  " "$work/out" || fail "$case: the help does not name the key T"
+long=$(awk 'length($0) > 80' "$work/out")
+[ -z "$long" ] || fail "$case: lines longer than 80 columns: $long"
+
 for option in --version -v; do
     run "$option" 0 "$option"
     [ "$(head -n 1 "$work/out")" = "Vortalmo $version" ] || fail "$case: first line is '$(head -n 1 "$work/out")'"
