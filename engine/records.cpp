@@ -8,11 +8,8 @@
 
 QString Tavola::GetSystemDir()
 {
-    // The directory query fills a buffer of 128 characters and gives the
-    // directory's length.
-    const QString buffer = files.windowsDirectory().left(128);
-    const qsizetype length = buffer.size();
-    QString directory = buffer.trimmed().left(length);
+    // The directory query fills a buffer of 128 characters.
+    QString directory = files.windowsDirectory().left(128).trimmed();
     if (!directory.endsWith(u'/'))
         directory += u'/';
     return directory;

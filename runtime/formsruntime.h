@@ -6,7 +6,7 @@
 
 #include "keeperrecordfiles.h"
 #include "keyboardkeeper.h"
-#include "tavola.h"
+#include "tavolaservices.h"
 #include "toolkititalian.h"
 
 #include <QPointer>

@@ -130,7 +130,8 @@ public:
 };
 
 // Record files kept in memory, with faults on demand. Saving re-checks the
-// score on disk as the keeper does.
+// score on disk as the keeper does, unless unguarded: then only the engine's
+// own guard stands between an equal score and the record.
 class FakeRecordFiles : public RecordFiles
 {
 public:
@@ -149,9 +150,10 @@ public:
     }
     bool saveRecord(const QString &recordDirectory, const QString &score, const QByteArray &holder) override
     {
+        ++saveCalls;
         const QString scoreFile = scorePath(recordDirectory);
         failIfAsked(scoreFile);
-        if (!(numericValue(fromAnsi(files.value(scoreFile))) < score.toDouble()))
+        if (guarded && !(numericValue(fromAnsi(files.value(scoreFile))) < score.toDouble()))
             return false;
         files.insert(scoreFile, score.toLatin1() + "\r\n");
         files.insert(holderPath(recordDirectory), holder + "\r\n");
@@ -178,8 +180,10 @@ public:
     QString directory = QStringLiteral("/var/games/vortalmo");
     QHash<QString, QByteArray> files;
     bool failing = false;
+    bool guarded = true;
     int reads = 0;
-    int saves = 0;
+    int saveCalls = 0; // asked to save
+    int saves = 0;     // saved
 };
 
 // One window's engine with its stand-ins.

@@ -71,6 +71,9 @@ void TestEnding::exitStoresOnlyABetterScore()
     QFETCH(bool, beaten);
     QFETCH(QByteArray, holderBytes);
     Game game;
+    // The files store whatever they are asked to: the engine's guard alone
+    // decides.
+    game.files.guarded = false;
     start(game, name, record, "Bruno\r\n");
     game.controls.captions[LabelName::lblScore] = score;
     game.services.answers.enqueue(Answer::Yes);
@@ -87,6 +90,7 @@ void TestEnding::exitStoresOnlyABetterScore()
         QCOMPARE(game.files.files.value(holderPath), holderBytes);
         QCOMPARE(game.files.saves, 1);
     } else {
+        QCOMPARE(game.files.saveCalls, 0);
         QCOMPARE(game.services.boxes.size(), 1);
         QCOMPARE(game.files.files.value(scorePath), record);
         QCOMPARE(game.files.files.value(holderPath), QByteArray("Bruno\r\n"));
