@@ -8,6 +8,7 @@
 #include "keeperrecordfiles.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -344,6 +345,7 @@ private slots:
     void engineReportsAFault_data();
     void engineReportsAFault();
     void missingKeeperIsReported();
+    void silentKeeperIsGivenUpAfterTenSeconds();
 
     // many processes
     void concurrentSaversKeepPairsWhole();
@@ -1000,6 +1002,30 @@ void TestRecordFiles::missingKeeperIsReported()
     QVERIFY2(game.errorBoxes().constFirst().endsWith(QStringLiteral("absent-keeper: il custode del record non è installato")),
              qPrintable(game.errorBoxes().constFirst()));
     QVERIFY(!game.tavola.hasEnded());
+}
+
+// A keeper that never answers costs the game ten seconds, not more: a wait
+// in real time, as the wait is the behaviour. The stand-in keeper goes away
+// by itself after thirty seconds, so a wait with no bound still ends.
+void TestRecordFiles::silentKeeperIsGivenUpAfterTenSeconds()
+{
+    QTemporaryDir records;
+    const QString silent = records.filePath(QStringLiteral("silent-keeper"));
+    QVERIFY(writeBytes(silent, "#!/bin/sh\nexec /bin/sleep 30\n"));
+    QVERIFY(QFile::setPermissions(silent, QFile::ReadOwner | QFile::ExeOwner));
+    KeeperRecordFiles files(silent, records.path());
+    QString reason;
+    QElapsedTimer waited;
+    waited.start();
+    try {
+        files.readRecord(records.path());
+    } catch (const FileError &error) {
+        reason = error.reason;
+    }
+    const double seconds = waited.elapsed() / 1000.0;
+    QCOMPARE(reason, QStringLiteral("il custode del record non risponde"));
+    QVERIFY2(seconds >= 9.9, qPrintable(QStringLiteral("gave up after %1 s").arg(seconds)));
+    QVERIFY2(seconds < 15.0, qPrintable(QStringLiteral("gave up only after %1 s").arg(seconds)));
 }
 
 // Eight players save at once, round after round, each with scores of its
