@@ -31,6 +31,7 @@ void TestBoxes::enterOnEachKindOfBox_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<int>("answer"); // what Enter answers
     const QString prompt = QStringLiteral("Prova");
+    const QStringList yesNo = {QStringLiteral("&Sì"), QStringLiteral("&No")};
     QTest::newRow("notice") << notice(prompt) << int(QMessageBox::NoIcon) << QStringList{QStringLiteral("OK")}
                             << QStringLiteral("Vortalmo") << int(Answer::Ok);
     QTest::newRow("notice with a title") << notice(prompt, QStringLiteral("Data 13/12/2026")) << int(QMessageBox::NoIcon)
@@ -42,12 +43,11 @@ void TestBoxes::enterOnEachKindOfBox_data()
                            << QStringLiteral("Vortalmo") << int(Answer::Ok);
     // Enter pressed too fast keeps the game going.
     QTest::newRow("confirmation") << confirmation(prompt, QStringLiteral("Uscire dal programma"))
-                                  << int(QMessageBox::Question) << QStringList{QStringLiteral("&Sì"), QStringLiteral("&No")}
+                                  << int(QMessageBox::Question) << yesNo
                                   << QStringLiteral("Uscire dal programma") << int(Answer::No);
     MessageBox yesFirst = confirmation(prompt, QStringLiteral("Prova"));
     yesFirst.defaultButton = DefaultButton::First;
-    QTest::newRow("Yes the default") << yesFirst << int(QMessageBox::Question)
-                                     << QStringList{QStringLiteral("&Sì"), QStringLiteral("&No")} << QStringLiteral("Prova")
+    QTest::newRow("Yes the default") << yesFirst << int(QMessageBox::Question) << yesNo << QStringLiteral("Prova")
                                      << int(Answer::Yes);
 }
 

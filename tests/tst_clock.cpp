@@ -67,8 +67,9 @@ void TestClock::countdownTrace()
     Game game;
     start(game);
     tick(game, ticks);
-    const auto isWarning = [](const QString &said) { return said.startsWith(QStringLiteral("Attenzione, manca un minuto.")); };
-    QCOMPARE(std::count_if(game.controls.announcements.cbegin(), game.controls.announcements.cend(), isWarning), warnings);
+    const QStringList &said = game.controls.announcements;
+    const auto isWarning = [](const QString &text) { return text.startsWith(QStringLiteral("Attenzione, manca un minuto.")); };
+    QCOMPARE(std::count_if(said.cbegin(), said.cend(), isWarning), warnings);
     QCOMPARE(game.tavola.state().clockHours.toInt(), 0);
     QCOMPARE(game.tavola.state().clockMinutes.toInt(), minutes);
     QCOMPARE(game.tavola.state().clockSeconds, float(seconds));
