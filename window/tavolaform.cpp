@@ -105,7 +105,9 @@ public:
             else if (i < position)
                 --position;
         }
-        input = kept.left(4);
+        // The box's maximum length has cut a paste to four characters
+        // before it comes here.
+        input = kept;
         position = std::min(position, int(input.size()));
         return Acceptable;
     }
