@@ -137,6 +137,8 @@ private slots:
     void lockWaitLeavesTheCallersAlarmAlone();
     void recordFileSizeBound_data();
     void recordFileSizeBound();
+    void onlyAPlainFileIsARecord_data();
+    void onlyAPlainFileIsARecord();
     void interruptedSave_data();
     void interruptedSave();
 };
@@ -335,6 +337,64 @@ void TestRecordDirectory::recordFileSizeBound()
         QCOMPARE(error->path, QFile::encodeName(records.filePath(file)).toStdString());
         QCOMPARE(error->reason, tooLong);
     }
+}
+
+enum class Planted { Symlink, Directory, Fifo };
+
+void TestRecordDirectory::onlyAPlainFileIsARecord_data()
+{
+    QTest::addColumn<int>("planted");
+    QTest::addColumn<bool>("saving");
+    QTest::addColumn<QString>("reason"); // what the pupil reads
+    const QString symlink = QStringLiteral("è un collegamento simbolico");
+    const QString directory = QStringLiteral("è una directory");
+    const QString other = QStringLiteral("non è un file regolare");
+    QTest::newRow("symlink, read") << int(Planted::Symlink) << false << symlink;
+    QTest::newRow("symlink, save") << int(Planted::Symlink) << true << symlink;
+    QTest::newRow("directory, read") << int(Planted::Directory) << false << directory;
+    QTest::newRow("directory, save") << int(Planted::Directory) << true << directory;
+    QTest::newRow("fifo, read") << int(Planted::Fifo) << false << other;
+    QTest::newRow("fifo, save") << int(Planted::Fifo) << true << other;
+}
+
+// Whatever stands in place of the score file, it is named in words and
+// left as it is, and the holder file is not touched either.
+void TestRecordDirectory::onlyAPlainFileIsARecord()
+{
+    QFETCH(int, planted);
+    QFETCH(bool, saving);
+    QFETCH(QString, reason);
+    QTemporaryDir records;
+    const QString score = records.filePath(scoreName);
+    QVERIFY(writeBytes(records.filePath(holderName), "Anna\r\n"));
+    QVERIFY(writeBytes(records.filePath(QStringLiteral("altro.txt")), "99\r\n"));
+    switch (Planted(planted)) {
+    case Planted::Symlink:
+        QVERIFY(QFile::link(records.filePath(QStringLiteral("altro.txt")), score));
+        break;
+    case Planted::Directory:
+        QVERIFY(QDir().mkdir(score));
+        break;
+    case Planted::Fifo:
+        QCOMPARE(::mkfifo(QFile::encodeName(score).constData(), 0660), 0);
+        break;
+    }
+    RecordDirectory directory(QFile::encodeName(records.path()).toStdString());
+    std::optional<KeeperError> error;
+    try {
+        if (saving)
+            directory.save(31, "Carla");
+        else
+            directory.load();
+    } catch (const KeeperError &caught) {
+        error = caught;
+    }
+    QVERIFY(error);
+    QCOMPARE(error->path, QFile::encodeName(score).toStdString());
+    QCOMPARE(QString::fromStdString(error->reason), reason);
+    QCOMPARE(bytesOf(records.filePath(holderName)), QByteArray("Anna\r\n"));
+    QCOMPARE(bytesOf(records.filePath(QStringLiteral("altro.txt"))), QByteArray("99\r\n"));
+    QCOMPARE(leftovers(records.path()), QStringList());
 }
 
 void TestRecordDirectory::interruptedSave_data()
