@@ -20,7 +20,4 @@ void Tavola::Form_Load()
 
     recordDir = GetSystemDir();
     readRecord();
-
-    ticksLeft = toInteger(clockSeconds + 900.0);
-    setCaption(lblconto, clockText());
 }

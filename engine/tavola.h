@@ -61,10 +61,6 @@ public:
     // on no event runs a handler.
     bool hasEnded() const { return ended; }
 
-    // Public procedures. Call cmdExit_Click through raise(Event::ExitClick).
-    void cmdExit_Click();
-    QString GetSystemDir();
-
     // The key filter: true for the keys the answer box receives as typed.
     static bool answerKeyPasses(int keyAscii);
 
@@ -98,6 +94,7 @@ private:
     void sayTimeLeft();
 
     // records
+    QString GetSystemDir();
     bool SaveRecord();
     void readRecord();
     void reportFileError(const FileError &error, const QString &what);
@@ -111,6 +108,7 @@ private:
     void Form_Load();
 
     // ending
+    void cmdExit_Click();
     bool RecordBeaten();
     void storeBetterScore();
     void EndGame();

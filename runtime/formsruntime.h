@@ -6,7 +6,7 @@
 
 #include "refereeconnection.h"
 #include "keyboardkeeper.h"
-#include "tavola.h"
+#include "tavolaservices.h"
 #include "toolkititalian.h"
 
 #include <QPointer>

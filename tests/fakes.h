@@ -124,8 +124,9 @@ public:
 
 // The referee in memory: it plays by the real rules, with chance from a
 // script, on record files kept in memory, with faults on demand. Saving
-// re-checks the score on disk as the real referee does, and stores the
-// count of the rules, never one the engine could send.
+// re-checks the score on disk as the real referee does, unless unguarded:
+// then only the engine's own guard stands between an equal score and the
+// record. It stores the count of the rules, never one the engine could send.
 class FakeReferee : public RecordService
 {
 public:
@@ -170,9 +171,10 @@ public:
     }
     bool saveRecord(const QByteArray &holder) override
     {
+        ++saveCalls;
         failIfAsked(scorePath());
         const int score = rules.right();
-        if (!(numericValue(fromAnsi(files.value(scorePath()))) < score))
+        if (guarded && !(numericValue(fromAnsi(files.value(scorePath()))) < score))
             return false;
         files.insert(scorePath(), QByteArray::number(score) + "\r\n");
         files.insert(holderPath(), holder + "\r\n");
@@ -221,12 +223,14 @@ public:
     rules::Millis answerDelay = 1000;
     // Counts to report instead of the rules' own, for what no game reaches.
     std::optional<std::pair<int, int>> reportedCounts;
+    bool guarded = true;  // the save re-checks the score on disk
     bool failing = false; // the record files fail
     bool gone = false;    // no referee answers at all
     int games = 0;
     int draws = 0;
     int reads = 0;
-    int saves = 0;
+    int saveCalls = 0; // asked to save
+    int saves = 0;     // saved
 };
 
 // One window's engine with its stand-ins.

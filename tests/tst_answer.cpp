@@ -24,19 +24,15 @@ void TestAnswer::keyFilter_data()
 {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("after"); // the code the box receives; 0 cancels
-    QTest::newRow("0") << int('0') << int('0');
-    QTest::newRow("9") << int('9') << int('9');
-    QTest::newRow("minus") << int('-') << int('-');
-    QTest::newRow("backspace") << 8 << 8;
-    QTest::newRow("letter") << int('a') << 0;
-    QTest::newRow("capital") << int('N') << 0;
-    QTest::newRow("blank") << int(' ') << 0;
-    QTest::newRow("plus") << int('+') << 0;
-    QTest::newRow("point") << int('.') << 0;
-    QTest::newRow("comma") << int(',') << 0;
-    QTest::newRow("escape") << 27 << 0;
-    QTest::newRow("ctrl+v") << 22 << 0;
-    QTest::newRow("accented") << 0xE8 << 0;
+    // Every code a key can send: the digits, the minus sign and backspace
+    // reach the box, everything else is cancelled. Enter, the one other key
+    // the handler acts on, evaluates (see evaluation).
+    const QByteArray passing = QByteArrayLiteral("0123456789-\b");
+    for (int key = 0; key <= 255; ++key) {
+        if (key == KeyCode::Enter)
+            continue;
+        QTest::addRow("code %d", key) << key << (passing.contains(char(key)) ? key : 0);
+    }
 }
 
 void TestAnswer::keyFilter()

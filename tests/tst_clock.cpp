@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 class TestClock : public QObject
 {
     Q_OBJECT
@@ -40,16 +42,18 @@ void TestClock::countdownTrace_data()
     QTest::addColumn<int>("seconds");
     QTest::addColumn<int>("ticksLeft");
     QTest::addColumn<QString>("label");
-    QTest::newRow("start") << 0 << 15 << 0 << 900 << "00:15:00";
-    QTest::newRow("1") << 1 << 14 << 59 << 899 << "00:14:59";
-    QTest::newRow("2") << 2 << 14 << 58 << 898 << "00:14:58";
-    QTest::newRow("59") << 59 << 14 << 1 << 841 << "00:14:01";
-    QTest::newRow("60") << 60 << 14 << 0 << 840 << "00:14:00";
-    QTest::newRow("61") << 61 << 13 << 59 << 839 << "00:13:59";
-    QTest::newRow("840") << 840 << 1 << 0 << 60 << "00:01:00";
-    QTest::newRow("841") << 841 << 0 << 59 << 59 << "00:00:59";
-    QTest::newRow("899") << 899 << 0 << 1 << 1 << "00:00:01";
-    QTest::newRow("900") << 900 << 0 << 0 << 0 << "00:00:00";
+    QTest::addColumn<int>("warnings"); // one-minute warnings said so far
+    QTest::newRow("start") << 0 << 15 << 0 << 900 << "00:15:00" << 0;
+    QTest::newRow("1") << 1 << 14 << 59 << 899 << "00:14:59" << 0;
+    QTest::newRow("2") << 2 << 14 << 58 << 898 << "00:14:58" << 0;
+    QTest::newRow("59") << 59 << 14 << 1 << 841 << "00:14:01" << 0;
+    QTest::newRow("60") << 60 << 14 << 0 << 840 << "00:14:00" << 0;
+    QTest::newRow("61") << 61 << 13 << 59 << 839 << "00:13:59" << 0;
+    QTest::newRow("839") << 839 << 1 << 1 << 61 << "00:01:01" << 0;
+    QTest::newRow("840") << 840 << 1 << 0 << 60 << "00:01:00" << 1;
+    QTest::newRow("841") << 841 << 0 << 59 << 59 << "00:00:59" << 1;
+    QTest::newRow("899") << 899 << 0 << 1 << 1 << "00:00:01" << 1;
+    QTest::newRow("900") << 900 << 0 << 0 << 0 << "00:00:00" << 1;
 }
 
 void TestClock::countdownTrace()
@@ -59,9 +63,13 @@ void TestClock::countdownTrace()
     QFETCH(int, seconds);
     QFETCH(int, ticksLeft);
     QFETCH(QString, label);
+    QFETCH(int, warnings);
     Game game;
     start(game);
     tick(game, ticks);
+    const QStringList &said = game.controls.announcements;
+    const auto isWarning = [](const QString &text) { return text.startsWith(QStringLiteral("Attenzione, manca un minuto.")); };
+    QCOMPARE(std::count_if(said.cbegin(), said.cend(), isWarning), warnings);
     QCOMPARE(game.tavola.state().clockHours.toInt(), 0);
     QCOMPARE(game.tavola.state().clockMinutes.toInt(), minutes);
     QCOMPARE(game.tavola.state().clockSeconds, float(seconds));

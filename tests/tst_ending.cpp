@@ -81,6 +81,9 @@ void TestEnding::exitStoresOnlyABetterScore()
     QFETCH(bool, beaten);
     QFETCH(QByteArray, holderBytes);
     Game game;
+    // The files store whatever they are asked to: the engine's guard alone
+    // decides.
+    game.referee.guarded = false;
     start(game, name, record, "Bruno\r\n");
     reach(game, score.toInt());
     game.services.answers.enqueue(Answer::Yes);
@@ -97,6 +100,7 @@ void TestEnding::exitStoresOnlyABetterScore()
         QCOMPARE(game.referee.files.value(holderPath), holderBytes);
         QCOMPARE(game.referee.saves, 1);
     } else {
+        QCOMPARE(game.referee.saveCalls, 0);
         QCOMPARE(game.services.boxes.size(), 1);
         QCOMPARE(game.referee.files.value(scorePath), record);
         QCOMPARE(game.referee.files.value(holderPath), QByteArray("Bruno\r\n"));

@@ -10,6 +10,7 @@
 #include "refereeconnection.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -412,6 +413,7 @@ private slots:
     void unreachableClassRecordIsToldOnce_data();
     void unreachableClassRecordIsToldOnce();
     void refereeLostMidGameHandsOver();
+    void silentRefereeIsGivenUpAfterTenSeconds();
 
     // many processes
     void concurrentSaversKeepPairsWhole();
@@ -1107,6 +1109,37 @@ void TestRecordFiles::missingRefereeIsReported()
     QVERIFY(game.services.prompts().constLast().startsWith(QStringLiteral("Non posso fare domande senza l'arbitro")));
     QVERIFY(game.tavola.hasEnded());
     QCOMPARE(QDir(records.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+}
+
+// A referee that never answers costs the game ten seconds, not more: a wait
+// in real time, as the wait is the behaviour. The stand-in referee is a
+// socket that takes the connection and never reads it; it is closed after
+// the test, so a wait with no bound would still end at the test's timeout.
+void TestRecordFiles::silentRefereeIsGivenUpAfterTenSeconds()
+{
+    QTemporaryDir root;
+    const QString socketPath = root.filePath(QStringLiteral("referee.socket"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socketPath);
+    memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::listen(listener, 4), 0);
+
+    RefereeConnection files({socketPath, root.filePath(QStringLiteral("class")), keeperProgram,
+                             root.filePath(QStringLiteral("mine"))});
+    QElapsedTimer waited;
+    waited.start();
+    files.startGame();
+    const double seconds = waited.elapsed() / 1000.0;
+    ::close(listener);
+    const QString notice = files.takeNotice();
+    QVERIFY2(notice.contains(socketPath + QStringLiteral(": non risponde")), qPrintable(notice));
+    QVERIFY2(seconds >= 9.9, qPrintable(QStringLiteral("gave up after %1 s").arg(seconds)));
+    QVERIFY2(seconds < 15.0, qPrintable(QStringLiteral("gave up only after %1 s").arg(seconds)));
+    // and the player's own referee took over
+    QCOMPARE(files.readRecord().score, QByteArray());
 }
 
 // Eight players save at once, round after round, each with scores of its

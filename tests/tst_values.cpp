@@ -26,6 +26,10 @@ private slots:
     void patterns();
     void ansiRoundTrip_data();
     void ansiRoundTrip();
+    void ansiEveryByte_data();
+    void ansiEveryByte();
+    void ansiHasNoByte_data();
+    void ansiHasNoByte();
 };
 
 void TestValues::numericValueReadsTheLeadingNumber_data()
@@ -195,6 +199,51 @@ void TestValues::ansiRoundTrip()
     QFETCH(QByteArray, bytes);
     QCOMPARE(toAnsi(text), bytes);
     QCOMPARE(fromAnsi(bytes), text);
+}
+
+void TestValues::ansiEveryByte_data()
+{
+    QTest::addColumn<int>("byte");
+    QTest::addColumn<QString>("character");
+    // Bytes 0x80 to 0x9F as Windows-1252 prints them; "_" marks the five it
+    // leaves undefined, which stand for the control character of their own
+    // number. Every other byte is the Latin-1 character of its number.
+    const QString high = QString::fromUtf8("€_‚ƒ„…†‡ˆ‰Š‹Œ_Ž__‘’“”•–—˜™š›œ_žŸ");
+    QCOMPARE(high.size(), 32);
+    for (int byte = 0; byte <= 255; ++byte) {
+        QChar character(byte);
+        if (byte >= 0x80 && byte < 0xA0 && high.at(byte - 0x80) != u'_')
+            character = high.at(byte - 0x80);
+        QTest::addRow("0x%02X", byte) << byte << QString(character);
+    }
+}
+
+// Both ways, byte by byte: a name keeps each character through the record
+// file, a no-break space and the euro sign as much as a letter.
+void TestValues::ansiEveryByte()
+{
+    QFETCH(int, byte);
+    QFETCH(QString, character);
+    const QByteArray bytes(1, char(byte));
+    QCOMPARE(fromAnsi(bytes), character);
+    QCOMPARE(toAnsi(character), bytes);
+}
+
+void TestValues::ansiHasNoByte_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addRow("C1 control whose byte means the euro") << QString(QChar(0x80));
+    QTest::addRow("C1 control whose byte means the small tilde") << QString(QChar(0x98));
+    QTest::addRow("A with macron") << QString(QChar(0x100));
+    QTest::addRow("telephone sign") << QString(QChar(0x2121));
+    QTest::addRow("replacement character") << QString(QChar(0xFFFD));
+}
+
+// What Windows-1252 cannot write is stored as a question mark.
+void TestValues::ansiHasNoByte()
+{
+    QFETCH(QString, text);
+    QCOMPARE(toAnsi(u'A' + text + u'B'), QByteArray("A?B"));
 }
 
 QTEST_APPLESS_MAIN(TestValues)

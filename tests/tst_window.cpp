@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 
 class TestWindow : public QObject
 {
@@ -32,6 +33,8 @@ private slots:
     void activationDoesNotPoseAnotherQuestion();
     void pastedTextIsFiltered_data();
     void pastedTextIsFiltered();
+    void everyPastedCodeIsFilteredAsTyped();
+    void clockTicksOnceASecond();
     void tooltips_data();
     void tooltips();
     void newGameIsInTheThirdMenu();
@@ -296,6 +299,32 @@ void TestWindow::pastedTextIsFiltered()
     QTest::keyClick(box, Qt::Key_Return);
     QCOMPARE(form->caption(LabelName::lblScore2), QStringLiteral("1"));
     QVERIFY(!form->engine().hasEnded());
+}
+
+// A paste keeps just the characters a key could have typed, over every
+// 8-bit code.
+void TestWindow::everyPastedCodeIsFilteredAsTyped()
+{
+    auto *box = control<QLineEdit>("txtAnswer");
+    const QString typable = QStringLiteral("0123456789-");
+    for (int code = 0; code <= 255; ++code) {
+        const QChar character(code);
+        box->clear();
+        box->insert(u'1' + QString(character) + u'2');
+        const QString kept = typable.contains(character) ? u'1' + QString(character) + u'2' : QStringLiteral("12");
+        QVERIFY2(box->text() == kept, qPrintable(QStringLiteral("code %1 left \"%2\"").arg(code).arg(box->text())));
+    }
+}
+
+// The fifteen minutes are counted in ticks of the window's timer: one a
+// second, from the end of the name prompt on.
+void TestWindow::clockTicksOnceASecond()
+{
+    auto *timer = form->findChild<QTimer *>(QStringLiteral("Timer1"));
+    QVERIFY(timer);
+    QCOMPARE(timer->interval(), 1000);
+    QVERIFY(!timer->isSingleShot());
+    QVERIFY(timer->isActive());
 }
 
 void TestWindow::tooltips_data()

@@ -105,7 +105,9 @@ public:
             else if (i < position)
                 --position;
         }
-        input = kept.left(4);
+        // The box's maximum length has cut a paste to four characters
+        // before it comes here.
+        input = kept;
         position = std::min(position, int(input.size()));
         return Acceptable;
     }
@@ -206,6 +208,9 @@ TavolaForm::TavolaForm(TavolaServices &services, RecordService &referee)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
 
+    // Named and owned like the controls, so that it is found as they are.
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setParent(this);
     Timer1.setInterval(1000);
     Timer1.start(); // enabled when created; the start of a game switches it off first
     connect(&Timer1, &QTimer::timeout, this, [this] { tavola.raise(Tavola::Event::Tick); });
