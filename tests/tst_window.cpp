@@ -366,7 +366,7 @@ void TestWindow::questionNamesTheBoxVerdictDescribesNext()
     services->randoms.append({0.0, 0.0, 0.5}); // -2^5
     QTest::keyClick(next, Qt::Key_Return);
     QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name),
-             QStringLiteral("Quanto fa meno 2 elevato alla 5?"));
+             QStringLiteral("Quanto fa meno 2 tra parentesi elevato alla 5?"));
 }
 
 void TestWindow::timeKeyShowsAnInvisibleNotification_data()
