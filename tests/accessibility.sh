@@ -407,7 +407,9 @@ wait_said "Sì"
 xdotool key Return
 wait_for '^box Vortalmo Ok ho registrato il tuo record, C A M P I O N E"$'
 wait_active Vortalmo "$main" >/dev/null
-wait_said "Ok ho registrato il tuo record"
+# Heard without the spelled-out letters and the stray quote.
+wait_said "Ok, ho registrato il tuo record, campione!"
+speech | grep -qF "C A M P I O N E" && fail "the record's box was heard spelled out"
 xdotool key Return
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not end after Exit"
