@@ -398,6 +398,7 @@ void TestWindow::timeKeyShowsAnInvisibleNotification()
     const QImage before = form->grab().toImage();
 
     QTest::keyClick(target, Qt::Key_T, Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents(); // the notification appears once the key's handler is done
     QVERIFY(announcer->isVisible());
     QAccessibleInterface *seen = QAccessible::queryAccessibleInterface(announcer);
     QCOMPARE(seen->role(), QAccessible::Notification);
@@ -476,6 +477,7 @@ void TestWindow::repeatKeyShowsAllInAnInvisibleNotification()
     const QImage before = form->grab().toImage();
 
     QTest::keyClick(target, Qt::Key_R, Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents(); // the notification appears once the key's handler is done
     QVERIFY(announcer->isVisible());
     QAccessibleInterface *seen = QAccessible::queryAccessibleInterface(announcer);
     QCOMPARE(seen->role(), QAccessible::Notification);
@@ -518,6 +520,9 @@ void TestWindow::questionIsAnnouncedWhenTheKeyboardStaysInTheBox()
     QTest::keyClick(target, Qt::Key_Return);
     QCOMPARE(question(), QStringLiteral("-2^5"));
     QCOMPARE(QApplication::focusWidget(), box);
+    // Announced once the handler is done, after the box was emptied.
+    QVERIFY(!announcer->isVisible());
+    QCoreApplication::processEvents();
     QCOMPARE(announcer->isVisible(), announced);
     if (announced) {
         QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name),
