@@ -372,6 +372,10 @@ for _ in 1 2 3 4; do
     done
 done
 [[ $menu == menu* ]] || fail "Alt on its own did not open the menu bar: '$menu'"
+# "Where am I" on the menu bar: the entry and its place among the three.
+sleep 1
+xdotool key KP_Enter
+wait_said "1 di 3."
 xdotool key Escape
 wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
 
