@@ -49,7 +49,7 @@ public:
     virtual bool answerHasKeyboard() const = 0;
     // The description of "Nuovo calcolo": the verdict and the counters.
     virtual void setNextDescription(const QString &description) = 0;
-    // Said at once, wherever the keyboard is.
+    // Said as soon as the handler is done, wherever the keyboard is.
     virtual void announce(const QString &text) = 0;
 
     // While enabled, a tick follows every 1000 ms, the first 1000 ms after enabling.
