@@ -70,7 +70,7 @@ void Tavola::evaluateAnswer()
     setCaption(lblScore2, formatNumber(correctCount + wrongCount, QStringLiteral("####0")));
 
     // Said when "Nuovo calcolo" takes the keyboard.
-    controls.setNextDescription(spokenVerdict());
+    describeVerdict(right);
     controls.setNextEnabled(true);
     controls.focusNext();
 }

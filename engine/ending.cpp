@@ -14,13 +14,16 @@ void Tavola::storeBetterScore()
     if (!RecordBeaten())
         return;
     if (SaveRecord())
-        messageBox(QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\""));
+        messageBox(spokenAs(notice(QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\"")),
+                            QStringLiteral("Ok, ho registrato il tuo record, campione!")));
 }
 
 void Tavola::EndGame()
 {
-    messageBox(notice(QStringLiteral("Ciao a presto. Ore ") + QString::number(ticksLeft),
-                      QStringLiteral("Data ") + services.shortDate()));
+    const QString date = services.shortDate();
+    messageBox(spokenAs(notice(QStringLiteral("Ciao a presto. Ore ") + QString::number(ticksLeft),
+                               QStringLiteral("Data ") + date),
+                        spokenGoodbye(), QStringLiteral("Data ") + spokenDate(date)));
     storeBetterScore();
     endProgram();
 }

@@ -51,6 +51,9 @@ void Tavola::raise(Event event, Integer &keyAscii)
     case Event::TimeKeyPress:
         dispatch([this] { sayTimeLeft(); });
         break;
+    case Event::RepeatKeyPress:
+        dispatch([this] { sayEverything(); });
+        break;
     }
 }
 

@@ -16,12 +16,11 @@ void Tavola::cmdNext_Click()
     setCaption(lblNum2, formatNumber(exponent, QStringLiteral("#0")));
     expectedAnswer = toInteger(power(base, exponent));
 
-    // A screen reader says the question when the box takes the keyboard: the
-    // box is named first, and emptied only once it has the keyboard. Emptied
+    // A screen reader says the question as the box takes the keyboard, or at
+    // once if the box has it already. The box is emptied only after: emptied
     // before, it would draw the screen reader to it silently, and the move
     // of the keyboard that follows would go unsaid.
-    controls.setAnswerName(spokenQuestion());
-    controls.focusAnswer();
+    poseAloud();
     controls.setNextEnabled(false);
     controls.setAnswerText(QString());
     setCaption(lblMessage, QString());
@@ -30,5 +29,5 @@ void Tavola::cmdNext_Click()
     const double record = numericValue(caption(lblpunti));
     const double score = textToDouble(caption(lblScore));
     if (record + 1 == score)
-        messageBox(QStringLiteral("E' record"));
+        messageBox(spokenAs(notice(QStringLiteral("E' record")), spokenRecordBeaten()));
 }

@@ -48,6 +48,7 @@ public:
         Tick,
         NewGameClick,
         TimeKeyPress, // the player asks for the time left (the letter T)
+        RepeatKeyPress, // the player asks to hear again all the screen shows (the letter R)
     };
 
     Tavola(TavolaControls &controls, TavolaServices &services, RecordService &referee);
@@ -91,7 +92,16 @@ private:
     QString spokenQuestion() const;
     QString spokenCounters() const;
     QString spokenVerdict() const;
+    QString spokenTimeLeft() const;
+    QString spokenRecordHolder() const;
+    QString spokenRecord() const;
+    void poseAloud();
+    void describeVerdict(bool right);
+    QString spokenRecordBeaten() const;
+    QString spokenGoodbye() const;
+    static QString spokenDate(const QString &shortDate);
     void sayTimeLeft();
+    void sayEverything();
 
     // records
     QString GetSystemDir();
@@ -130,4 +140,5 @@ private:
     RecordService &referee;
     int openBoxes = 0;
     bool ended = false;
+    QString lastVerdict; // in words, for the player who asks again; empty before the first answer
 };

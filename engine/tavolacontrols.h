@@ -41,9 +41,15 @@ public:
     // control takes the keyboard, so both are set before it does.
     // The answer box's name: the question in words.
     virtual void setAnswerName(const QString &name) = 0;
+    // Said after the box's name and before its usual help when the box
+    // takes the keyboard; empty: the help alone.
+    virtual void setAnswerHint(const QString &hint) = 0;
+    // Whether the answer box has the keyboard now, in the active window: if
+    // it has, focusing it again tells a screen reader nothing.
+    virtual bool answerHasKeyboard() const = 0;
     // The description of "Nuovo calcolo": the verdict and the counters.
     virtual void setNextDescription(const QString &description) = 0;
-    // Said at once, wherever the keyboard is.
+    // Said as soon as the handler is done, wherever the keyboard is.
     virtual void announce(const QString &text) = 0;
 
     // While enabled, a tick follows every 1000 ms, the first 1000 ms after enabling.

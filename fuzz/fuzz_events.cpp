@@ -339,9 +339,10 @@ private:
                    where + "expected answer " + std::to_string(t.state().expectedAnswer.toInt()) + " for " + std::to_string(base) + " ^ "
                            + std::to_string(exponent));
         // A screen reader asks the question shown.
-        const QString spoken = QStringLiteral("Quanto fa %1%2 elevato alla %3?")
+        const QString spoken = QStringLiteral("Quanto fa %1%2%3 elevato alla %4?")
                                        .arg(base < 0 ? QStringLiteral("meno ") : QString())
                                        .arg(base < 0 ? -base : base)
+                                       .arg(base < 0 ? QStringLiteral(" tra parentesi") : QString())
                                        .arg(exponent);
         FUZZ_CHECK(c.answerName == spoken, where + "the answer box is named " + shown(c.answerName));
 

@@ -9,6 +9,7 @@
 #include <QGridLayout>
 #include <QIcon>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -144,6 +145,14 @@ Answer FormsRuntime::messageBox(const MessageBox &request)
         box.setEscapeButton(ok);
     }
     widenForTitle(box);
+    // Heard in other words than shown, where the screen carries symbols a
+    // voice reads badly; the box looks the same.
+    if (!request.spokenTitle.isEmpty())
+        box.setAccessibleName(request.spokenTitle);
+    if (!request.spokenPrompt.isEmpty()) {
+        if (auto *prompt = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            prompt->setAccessibleName(request.spokenPrompt);
+    }
     box.exec();
     keyboard.boxClosed(holder);
     if (request.buttons == Buttons::YesNo)

@@ -6,7 +6,10 @@
 # alone. Checks, through the accessibility bus, what each control tells a
 # screen reader (the labels, the question, the verdict, the time left) and
 # where the keyboard is after every box; then checks that Orca said it all.
-#   accessibility.sh PROGRAM RECORD_DIR
+#   accessibility.sh PROGRAM RECORD_DIR [partita|tempo]
+# "partita" (the default) plays a game over a record of Luca's and leaves
+# with Exit; "tempo" plays until the time is over, on a clock running thirty
+# times as fast (faketime), and hears the final counters.
 # Everything runs on a private D-Bus session, with its own accessibility bus,
 # speech server and Orca; the speech goes nowhere. Set VORTALMO_ORCA_SPEECH
 # to a file to keep what Orca said.
@@ -20,8 +23,15 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 program=$1
 records=$2
+mode=${3:-partita}
 work=$(mktemp -d)
 rm -rf "$records"
+if [[ $mode == partita ]]; then
+    # A record to hear at the start, and to beat.
+    mkdir -m 770 "$records"
+    printf '1\r\n' >"$records/dasmino.txt"
+    printf 'Luca\r\n' >"$records/ndasmino.txt"
+fi
 python=/usr/bin/python3
 
 # Generous waits: Orca looks at every key and every window first, and the
@@ -41,7 +51,7 @@ fail() {
     exit 1
 }
 speech() {
-    grep -a "SPEECH OUTPUT: " "$work/orca.log" | sed -e "s/^.*SPEECH OUTPUT: '//" -e "s/'[ ]*{.*\$//"
+    grep -a "SPEECH OUTPUT: " "$work/orca.log" | sed -e "s/^.*SPEECH OUTPUT: '//" -e "s/'\[\?[ ]*{.*\$//"
 }
 
 # A home, a runtime directory and a speech server of its own, so that
@@ -86,7 +96,14 @@ for _ in $(seq 300); do speech | grep -q . && break; sleep 0.1; done
 speech | grep -q . || fail "Orca did not start: $(tail -n 5 "$work/orca.out") $(tail -n 5 "$work/orca.log")"
 
 trace="$work/trace"
-"$program" >"$trace" 2>"$work/stderr" &
+if [[ $mode == tempo ]]; then
+    command -v faketime >/dev/null || { echo "FAIL: faketime is missing" >&2; exit 1; }
+    # The sanitizers' runtime need not come first among the preloaded libraries.
+    ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
+        faketime -f '+0 x30' "$program" >"$trace" 2>"$work/stderr" &
+else
+    "$program" >"$trace" 2>"$work/stderr" &
+fi
 app=$!
 pids+=($app)
 
@@ -106,9 +123,9 @@ wait_atspi() {
     fail "$what: '$found' does not match '$pattern'"
 }
 # Waits until Orca has said TEXT at least COUNT times, as a pupil listens
-# before pressing the next key.
+# before pressing the next key; at most SECONDS (30) seconds.
 wait_said() {
-    local text=$1 count=${2:-1} deadline=$((SECONDS + 30))
+    local text=$1 count=${2:-1} deadline=$((SECONDS + ${3:-30}))
     while ((SECONDS < deadline)); do
         (($(speech | grep -cF -- "$text" || true) >= count)) && return 0
         sleep 0.1
@@ -122,7 +139,15 @@ wait_question() {
     local said
     said=$(speech | grep -F "Quanto fa " | tail -n 1)
     [[ $said == *"$(spoken_question)"* ]] || fail "Orca said '$said' for '$(spoken_question)'"
+    local base
+    base=$(last_caption lblNum1)
+    if ((base < 0)); then
+        # The base is one number, (-7)^2, never -(7^2).
+        negatives=$((negatives + 1))
+        [[ $said == *"Quanto fa meno ${base#-} tra parentesi elevato alla "* ]] || fail "negative base said as '$said'"
+    fi
 }
+negatives=0
 # Types TEXT where the keyboard is, and waits until it is there.
 type_in() {
     xdotool type --delay 60 -- "$1"
@@ -136,11 +161,55 @@ spoken_question() {
     local base exponent
     base=$(last_caption lblNum1)
     exponent=$(last_caption lblNum2)
-    ((base < 0)) && base="meno ${base#-}"
+    ((base < 0)) && base="meno ${base#-} tra parentesi"
     echo "Quanto fa $base elevato alla $exponent?"
 }
 quoted() {
     sed 's/[][\.*^$?+(){}|]/\\&/g' <<<"$1"
+}
+
+# The time-out: one right answer, the record box, the last minute, then the
+# goodbye says the end and the final counters, and the record is stored.
+play_to_the_end() {
+    wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
+    asked=0
+    wait_question
+    type_in "$(($(last_caption lblNum1) ** $(last_caption lblNum2)))"
+    xdotool key Return
+    wait_for "^caption lblScore2 1\$"
+    wait_said "Risposte esatte 1, errate 0, totali 1"
+    xdotool key Return
+    close_record_box wait_said "È record! Prima di te non c'era un record."
+    wait_said "Attenzione, manca un minuto. Risposte esatte 1, errate 0, totali 1" 1 60
+    wait_said "Tempo scaduto. Risposte esatte 1, errate 0, totali 1. Ciao a presto." 1 60
+    wait_for "^box Data [0-9/]* Ciao a presto. Ore 0\$"
+    # The date said as words, not slash by slash.
+    wait_said "Data $(LC_ALL=it_IT.UTF-8 date +'%-d %B %Y')"
+    speech | grep -qF "Ore 0" && fail "the goodbye was heard with its hour count"
+    xdotool key Return
+    wait_for '^box Vortalmo Ok ho registrato il tuo record, C A M P I O N E"$'
+    wait_said "Ok, ho registrato il tuo record, campione!"
+    speech | grep -qF "C A M P I O N E" && fail "the record's box was heard spelled out"
+    xdotool key Return
+    for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app" 2>/dev/null && fail "the program did not end after the time-out"
+    local status=0
+    wait "$app" || status=$?
+    ((status == 0)) || fail "the program ended with status $status"
+    [[ $(xxd -p "$records/dasmino.txt") == 310d0a ]] || fail "score file: $(xxd -p "$records/dasmino.txt")"
+    finish
+}
+
+# The speech kept if asked for; the sanitizers' reports.
+finish() {
+    if [[ -n ${VORTALMO_ORCA_SPEECH:-} ]]; then
+        speech >"$VORTALMO_ORCA_SPEECH"
+    fi
+    if grep -E 'Sanitizer|runtime error:' "$work/stderr"; then
+        fail "the sanitizers reported an error"
+    fi
+    echo "1 passed, 0 failed"
+    exit 0
 }
 
 wait_for "^input Vortalmo Come ti chiami"
@@ -154,6 +223,13 @@ wait_said "Anna vediamo se sei un vero campione"
 xdotool key Return
 wait_for "^caption lblNum2 "
 main=$(wait_active Vortalmo "$welcome")
+# The record, after the first question.
+if [[ $mode == partita ]]; then
+    wait_said "Il record è di Luca con 1 punto."
+else
+    wait_said "Non c'è ancora un record."
+fi
+[[ $mode == tempo ]] && play_to_the_end
 
 # Every label is static text named by what it shows; nothing is a bare filler.
 wait_atspi focused "^text\|"
@@ -165,7 +241,7 @@ for shown in "Tempo restante" "Risposte esatte" "Risposte errate" "Risposte tota
     grep -qF "label|$shown|" <<<"$surface" || fail "no label named '$shown': $surface"
 done
 
-# Four questions: right, wrong, right, wrong. Each new question is the name
+# Four questions: right, wrong, right, right. Each new question is the name
 # of the answer box when it takes the keyboard; each verdict, with the
 # counters, the description of "Nuovo calcolo" when that takes it.
 right=0
@@ -174,14 +250,15 @@ asked=0 # questions said so far
 records_in_sight=0
 for answer in 1 2 3 4; do
     wait_for "^caption lblNum2 " "$answer"
-    if [[ $(last_caption lblScore) == 1 ]]; then
-        # With no record yet, a question posed at a score of 1 says "E' record".
-        close_record_box wait_said "E' record"
+    if [[ $(last_caption lblScore) == 2 ]]; then
+        # Over Luca's record of 1, a question posed at a score of 2 says
+        # "E' record", and whose record fell.
+        close_record_box wait_said "È record! Hai battuto il record di Luca con 1 punto."
     fi
     wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
     wait_question
     value=$(($(last_caption lblNum1) ** $(last_caption lblNum2)))
-    if ((answer % 2 == 0)); then
+    if ((answer == 2)); then
         typed=$((value + 1))
         wrong=$((wrong + 1))
     else
@@ -202,10 +279,34 @@ for answer in 1 2 3 4; do
         wait_atspi notification "^notification\|Tempo restante 1[34] minuti( e [0-9]+ second[io])?\. Risposte esatte 1, errate 1, totali 2\|"
         wait_said "Risposte esatte 1, errate 1, totali 2" 2
         wait_atspi focused "^push button\|Nuovo calcolo\|"
+        # R: all the screen shows, the verdict with the right value, the
+        # record with its holder.
+        right_value=$(last_caption lblMessage)
+        right_value=${right_value#Sbagliato!! }
+        ((right_value < 0)) && right_value="meno ${right_value#-}"
+        xdotool key r
+        wait_atspi notification "^notification\|$(quoted "$(spoken_question)") Ultima risposta sbagliata: il risultato giusto era $right_value\. Risposte esatte 1, errate 1, totali 2\. Tempo restante 1[34] minuti( e [0-9]+ second[io])?\. Il record è di Luca con 1 punto\.\|"
+        wait_said "Ultima risposta sbagliata: il risultato giusto era $right_value."
+        [[ $(speech | grep -F "Ultima risposta" | tail -n 1) == *"Il record è di Luca con 1 punto." ]] \
+            || fail "R was not said to the end: $(speech | grep -F "Ultima risposta" | tail -n 1)"
+        asked=$((asked + 1)) # R says the question too
+        wait_atspi focused "^push button\|Nuovo calcolo\|"
     fi
     # Enter, or its access key: Alt+N must leave the keyboard in the box too.
     if ((answer >= 3)); then
         xdotool key alt+n
+    elif ((answer == 1)); then
+        # Back to the answered box, Enter there: the next question comes with
+        # no move of the keyboard, and is said all the same, once.
+        xdotool key Tab
+        wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
+        wait_question
+        questions=$(speech | grep -cF "Quanto fa " || true)
+        xdotool key Return
+        wait_for "^caption lblNum2 " 2
+        wait_said "notifica $(spoken_question)"
+        sleep 2
+        (($(speech | grep -cF "Quanto fa ") == questions + 1)) || fail "the question was not said exactly once"
     else
         xdotool key Return
     fi
@@ -215,7 +316,25 @@ wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
 wait_question
 xdotool key T
 wait_atspi notification "^notification\|Tempo restante .*totali 4\|"
-wait_said "Risposte esatte 2, errate 2, totali 4" 2
+wait_said "Risposte esatte 3, errate 1, totali 4" 2
+
+# Until a negative base comes, wrong answers: its wording is checked as it
+# is said (one in three questions has one).
+posed=5
+for _ in $(seq 25); do
+    ((negatives > 0)) && break
+    type_in "$(($(last_caption lblNum1) ** $(last_caption lblNum2) + 1))"
+    xdotool key Return
+    wrong=$((wrong + 1))
+    wait_for "^caption lblScore1 $wrong\$"
+    wait_atspi focused "^push button\|Nuovo calcolo\|"
+    xdotool key Return
+    posed=$((posed + 1))
+    wait_for "^caption lblNum2 " "$posed"
+    wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
+    wait_question
+done
+((negatives > 0)) || fail "no negative base in 25 questions"
 
 # Alt+X, then No with Alt+N: the keyboard is back in the answer box, and a
 # digit typed goes there.
@@ -253,8 +372,34 @@ for _ in 1 2 3 4; do
     done
 done
 [[ $menu == menu* ]] || fail "Alt on its own did not open the menu bar: '$menu'"
+# "Where am I" on the menu bar: the entry and its place among the three.
+sleep 1
+xdotool key KP_Enter
+wait_said "1 di 3."
 xdotool key Escape
 wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
+
+# Orca's flat review, line by line from the top of the window down, reaches
+# every label with its text: the clock, the counters, the names, the record.
+sleep 1
+reviewed=$(speech | wc -l)
+xdotool key KP_Up
+sleep 0.5
+for _ in 1 2 3 4 5; do xdotool key KP_Home; sleep 0.5; done
+for _ in $(seq 16); do xdotool key KP_Prior; sleep 0.5; done
+sleep 1
+review=$(speech | tail -n +$((reviewed + 1)))
+for label in "Tempo restante" "Esponente" "Base" "Risposte esatte Risposte errate Risposte totali" "Sfidante" "Anna" \
+    "Il record  è di" "con punti" "Luca" "00:"; do
+    grep -qF -- "$label" <<<"$review" || fail "flat review did not reach '$label': $review"
+done
+# The counters' values, in the lines under their titles.
+counters=$(grep -A 3 -F "Risposte esatte Risposte errate Risposte totali" <<<"$review")
+for value in "$(last_caption lblScore)" "$(last_caption lblScore1)" "$(last_caption lblScore2)"; do
+    grep -qw -- "$value" <<<"$(tail -n +2 <<<"$counters")" || fail "flat review did not reach the counter $value: $counters"
+done
+grep -a "is not showing and visible" "$work/orca.log" | grep -F "[label |" \
+    && fail "Orca takes labels for not showing"
 
 # Exit with Yes: the record is stored, and said.
 xdotool key alt+x
@@ -266,20 +411,14 @@ wait_said "Sì"
 xdotool key Return
 wait_for '^box Vortalmo Ok ho registrato il tuo record, C A M P I O N E"$'
 wait_active Vortalmo "$main" >/dev/null
-wait_said "Ok ho registrato il tuo record"
+# Heard without the spelled-out letters and the stray quote.
+wait_said "Ok, ho registrato il tuo record, campione!"
+speech | grep -qF "C A M P I O N E" && fail "the record's box was heard spelled out"
 xdotool key Return
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$app" 2>/dev/null && fail "the program did not end after Exit"
 status=0
 wait "$app" || status=$?
 ((status == 0)) || fail "the program ended with status $status"
-[[ $(xxd -p "$records/dasmino.txt") == 320d0a ]] || fail "score file: $(xxd -p "$records/dasmino.txt")"
-
-if [[ -n ${VORTALMO_ORCA_SPEECH:-} ]]; then
-    speech >"$VORTALMO_ORCA_SPEECH"
-fi
-
-if grep -E 'Sanitizer|runtime error:' "$work/stderr"; then
-    fail "the sanitizers reported an error"
-fi
-echo "1 passed, 0 failed"
+[[ $(xxd -p "$records/dasmino.txt") == 330d0a ]] || fail "score file: $(xxd -p "$records/dasmino.txt")"
+finish

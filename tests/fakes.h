@@ -42,6 +42,7 @@ public:
         focus = QStringLiteral("txtAnswer");
         // What a screen reader finds when the box takes the keyboard.
         nameWhenFocused = answerName;
+        hintWhenFocused = answerHint;
         answerWhenFocused = answer;
     }
     void setNextEnabled(bool enabled) override
@@ -58,6 +59,9 @@ public:
         }
     }
     void setAnswerName(const QString &name) override { answerName = name; }
+    void setAnswerHint(const QString &hint) override { answerHint = hint; }
+    // The window is active whenever the engine runs, unless a test says not.
+    bool answerHasKeyboard() const override { return windowActive && focus == QLatin1String("txtAnswer"); }
     void setNextDescription(const QString &description) override { nextDescription = description; }
     void announce(const QString &text) override { announcements.append(text); }
     void setTimerEnabled(bool enabled) override { timerEnabled = enabled; }
@@ -71,11 +75,14 @@ public:
     QString title;
     QString answerName;
     QString nextDescription;
+    QString answerHint;
     QString nameWhenFocused;
+    QString hintWhenFocused;
     QString answerWhenFocused;
     QString descriptionWhenFocused;
     QStringList announcements;
     bool nextEnabled = false;
+    bool windowActive = true;
     bool timerEnabled = true;
     bool unloaded = false;
     WindowState state = WindowState::Normal;

@@ -21,7 +21,7 @@ scratch=$2
 
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "needs root to install, add users and boot systemd in a namespace"
-for tool in unshare nsenter setpriv useradd groupadd cmp xxd; do
+for tool in unshare nsenter setpriv useradd groupadd cmp xxd strace; do
     command -v "$tool" >/dev/null || skip "$tool is missing"
 done
 [ -x /lib/systemd/systemd ] || skip "systemd is not installed"

@@ -44,6 +44,11 @@ private slots:
     void timeKeyShowsAnInvisibleNotification();
     void keyboardComesBackFromTheMenuBarAfterABox();
     void keyboardComesBackFromTheMenuBarAfterAnAltChord();
+    void repeatKeyShowsAllInAnInvisibleNotification_data();
+    void repeatKeyShowsAllInAnInvisibleNotification();
+    void questionIsAnnouncedWhenTheKeyboardStaysInTheBox_data();
+    void questionIsAnnouncedWhenTheKeyboardStaysInTheBox();
+    void firstQuestionTellsTheRecord();
 
 private:
     template<typename T = QWidget>
@@ -204,7 +209,7 @@ void TestWindow::accessKeyMarks()
     form->setCaption(LabelName::lblnome1, caption);
     QCOMPARE(form->caption(LabelName::lblnome1), caption);
     QCOMPARE(name->shownText(), shown);
-    QCOMPARE(name->accessibleName(), shown);
+    QCOMPARE(QAccessible::queryAccessibleInterface(name)->text(QAccessible::Name), shown);
     QCOMPARE(name->width(), name->fontMetrics().size(Qt::TextShowMnemonic, caption).width() + 4);
 }
 
@@ -395,7 +400,7 @@ void TestWindow::questionNamesTheBoxVerdictDescribesNext()
     files->randoms.append({0.0, 0.0, 0.5}); // -2^5
     QTest::keyClick(next, Qt::Key_Return);
     QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Name),
-             QStringLiteral("Quanto fa meno 2 elevato alla 5?"));
+             QStringLiteral("Quanto fa meno 2 tra parentesi elevato alla 5?"));
 }
 
 void TestWindow::timeKeyShowsAnInvisibleNotification_data()
@@ -422,6 +427,7 @@ void TestWindow::timeKeyShowsAnInvisibleNotification()
     const QImage before = form->grab().toImage();
 
     QTest::keyClick(target, Qt::Key_T, Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents(); // the notification appears once the key's handler is done
     QVERIFY(announcer->isVisible());
     QAccessibleInterface *seen = QAccessible::queryAccessibleInterface(announcer);
     QCOMPARE(seen->role(), QAccessible::Notification);
@@ -474,6 +480,97 @@ void TestWindow::keyboardComesBackFromTheMenuBarAfterAnAltChord()
     QTest::keyClick(next, Qt::Key_N, Qt::AltModifier);
     form->menuBar()->setFocus();
     QCOMPARE(QApplication::focusWidget(), next);
+}
+
+void TestWindow::repeatKeyShowsAllInAnInvisibleNotification_data()
+{
+    QTest::addColumn<QString>("focused");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("answer box, r") << "txtAnswer" << int(Qt::NoModifier);
+    QTest::newRow("answer box, R") << "txtAnswer" << int(Qt::ShiftModifier);
+    QTest::newRow("Nuovo calcolo") << "cmdNext" << int(Qt::NoModifier);
+    QTest::newRow("Exit") << "cmdExit" << int(Qt::NoModifier);
+}
+
+void TestWindow::repeatKeyShowsAllInAnInvisibleNotification()
+{
+    QFETCH(QString, focused);
+    QFETCH(int, modifiers);
+    QTest::keyClicks(control("txtAnswer"), QStringLiteral("8"));
+    QTest::keyClick(control("txtAnswer"), Qt::Key_Return);
+    auto *announcer = control("announcer");
+    QVERIFY(!announcer->isVisible());
+    QWidget *target = form->findChild<QWidget *>(focused);
+    target->setFocus();
+    const QString typed = form->answerText();
+    const QImage before = form->grab().toImage();
+
+    QTest::keyClick(target, Qt::Key_R, Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents(); // the notification appears once the key's handler is done
+    QVERIFY(announcer->isVisible());
+    QAccessibleInterface *seen = QAccessible::queryAccessibleInterface(announcer);
+    QCOMPARE(seen->role(), QAccessible::Notification);
+    QCOMPARE(seen->text(QAccessible::Name),
+             QStringLiteral("Quanto fa 7 elevato alla 1? Ultima risposta sbagliata: il risultato giusto era 7. "
+                            "Risposte esatte 0, errate 1, totali 1. Tempo restante 15 minuti. "
+                            "Il record è di Bruno con 9 punti."));
+    // The box keeps what was typed, no box opens, and the screen is as it was.
+    QCOMPARE(form->answerText(), typed);
+    QVERIFY(services->boxes.isEmpty());
+    QCOMPARE(form->grab().toImage(), before);
+}
+
+void TestWindow::questionIsAnnouncedWhenTheKeyboardStaysInTheBox_data()
+{
+    QTest::addColumn<QString>("enterOn");
+    QTest::addColumn<bool>("announced");
+    // The keyboard moves to the box, and the move says the question.
+    QTest::newRow("Enter on Nuovo calcolo") << "cmdNext" << false;
+    // The pupil went back to the box: Enter there poses the next question
+    // and nothing moves.
+    QTest::newRow("Enter in the answer box") << "txtAnswer" << true;
+}
+
+void TestWindow::questionIsAnnouncedWhenTheKeyboardStaysInTheBox()
+{
+    QFETCH(QString, enterOn);
+    QFETCH(bool, announced);
+    QApplication::setActiveWindow(form);
+    auto *box = control<QLineEdit>("txtAnswer");
+    QTest::keyClicks(box, QStringLiteral("7"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), control("cmdNext"));
+    QWidget *target = control(enterOn.toLatin1().constData());
+    target->setFocus();
+    auto *announcer = control("announcer");
+    QVERIFY(!announcer->isVisible());
+
+    services->randoms.append({0.0, 0.0, 0.5}); // -2^5
+    QTest::keyClick(target, Qt::Key_Return);
+    QCOMPARE(question(), QStringLiteral("-2^5"));
+    QCOMPARE(QApplication::focusWidget(), box);
+    // Announced once the handler is done, after the box was emptied.
+    QVERIFY(!announcer->isVisible());
+    QCoreApplication::processEvents();
+    QCOMPARE(announcer->isVisible(), announced);
+    if (announced) {
+        QCOMPARE(QAccessible::queryAccessibleInterface(announcer)->text(QAccessible::Name),
+                 QStringLiteral("Quanto fa meno 2 tra parentesi elevato alla 5?"));
+    }
+}
+
+// After the welcome the keyboard is in the answer box: the screen reader
+// says the question, then the record, then the box's help.
+void TestWindow::firstQuestionTellsTheRecord()
+{
+    auto *box = control<QLineEdit>("txtAnswer");
+    QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description),
+             QStringLiteral("Il record è di Bruno con 9 punti. Inserisci il risultato e  premi il tasto  Invio"));
+    QTest::keyClicks(box, QStringLiteral("7"));
+    QTest::keyClick(box, Qt::Key_Return);
+    QTest::keyClick(control("cmdNext"), Qt::Key_Return);
+    QCOMPARE(QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description), box->toolTip());
+    QCOMPARE(box->toolTip(), QStringLiteral("Inserisci il risultato e  premi il tasto  Invio"));
 }
 
 QTEST_MAIN(TestWindow)

@@ -34,9 +34,21 @@ Announcer::Announcer(QWidget *parent) : QWidget(parent)
 
 void Announcer::say(const QString &text)
 {
+    // It appears once the handler that asked is done: whatever else the
+    // handler changes after asking (the answer box emptied, its selection
+    // gone) reaches the screen reader first, and cannot cut the
+    // announcement short. What one handler asks for is said together.
+    pending.append(text);
+    if (pending.size() == 1)
+        QTimer::singleShot(0, this, &Announcer::appear);
+}
+
+void Announcer::appear()
+{
     // Hidden first: it is its appearing that the screen reader speaks.
     hide();
-    setAccessibleName(text);
+    setAccessibleName(pending.join(u' '));
+    pending.clear();
     show();
     shown.start();
 }

@@ -4,6 +4,7 @@
 // aloud when it appears: each announcement shows it for a moment.
 #pragma once
 
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -14,12 +15,16 @@ class Announcer : public QWidget
 public:
     explicit Announcer(QWidget *parent);
 
-    // Shows the text to a screen reader, which says it at once.
+    // Shows the text to a screen reader, which says it as soon as the
+    // event loop runs again.
     void say(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    void appear();
+
     QTimer shown;
+    QStringList pending;
 };

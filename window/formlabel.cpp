@@ -10,10 +10,22 @@
 namespace {
 
 // To a screen reader a label is static text, named by what it shows.
+class LabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit LabelAccessible(FormLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) { }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name)
+            return static_cast<const FormLabel *>(widget())->shownText();
+        return QAccessibleWidget::text(kind);
+    }
+};
+
 QAccessibleInterface *labelAccessible(const QString &className, QObject *object)
 {
     if (className == QLatin1String("FormLabel") && object && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::StaticText);
+        return new LabelAccessible(static_cast<FormLabel *>(object));
     return nullptr;
 }
 
@@ -52,7 +64,15 @@ void FormLabel::setCaption(const QString &caption)
     text = caption;
     if (look.sizedToText)
         resize(sizeForText());
-    setAccessibleName(shownText());
+    // A screen reader told of a change looks at the label, and keeps what it
+    // found: the toolkit tells it when a label starts showing but never when
+    // it becomes visible, so a label looked at while its window was hidden
+    // stays "not visible" to it for good, and its review skips it. A hidden
+    // label changes silently; it is read afresh once it shows.
+    if (isVisible()) {
+        QAccessibleEvent changed(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    }
     update();
 }
 

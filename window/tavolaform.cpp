@@ -438,6 +438,18 @@ void TavolaForm::setAnswerName(const QString &name)
     txtAnswer->setAccessibleName(name);
 }
 
+void TavolaForm::setAnswerHint(const QString &hint)
+{
+    prepare();
+    // Without a description of its own, the box is described by its tool tip.
+    txtAnswer->setAccessibleDescription(hint.isEmpty() ? QString() : hint + u' ' + txtAnswer->toolTip());
+}
+
+bool TavolaForm::answerHasKeyboard() const
+{
+    return prepared().txtAnswer->hasFocus();
+}
+
 void TavolaForm::setNextDescription(const QString &description)
 {
     prepare();
@@ -516,10 +528,15 @@ bool TavolaForm::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
-        // T asks for the time left, wherever the keyboard is in the window.
+        // T asks for the time left, R for all the screen shows, wherever the
+        // keyboard is in the window.
         const Qt::KeyboardModifiers chord = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
         if (key->key() == Qt::Key_T && !(key->modifiers() & chord)) {
             tavola.raise(Tavola::Event::TimeKeyPress);
+            return true;
+        }
+        if (key->key() == Qt::Key_R && !(key->modifiers() & chord)) {
+            tavola.raise(Tavola::Event::RepeatKeyPress);
             return true;
         }
         if (watched == txtAnswer)

@@ -44,6 +44,8 @@ public:
     void setNextEnabled(bool enabled) override;
     void focusNext() override;
     void setAnswerName(const QString &name) override;
+    void setAnswerHint(const QString &hint) override;
+    bool answerHasKeyboard() const override;
     void setNextDescription(const QString &description) override;
     void announce(const QString &text) override;
     void setTimerEnabled(bool enabled) override;
