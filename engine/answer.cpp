@@ -70,7 +70,7 @@ void Tavola::evaluateAnswer()
     setCaption(lblScore2, formatNumber(correctCount + wrongCount, QStringLiteral("####0")));
 
     // Said when "Nuovo calcolo" takes the keyboard.
-    describeVerdict(right);
+    describeVerdict(verdict.outcome == Verdict::Outcome::Right);
     controls.setNextEnabled(true);
     controls.focusNext();
 }

@@ -15,8 +15,8 @@ const QString holderPath = QStringLiteral("/var/games/vortalmo/ndasmino.txt");
 // A game over the given record files, its first question posed.
 void startOver(Game &game, const QByteArray &score, const QByteArray &holder, int base = 5, int exponent = 1)
 {
-    game.files.files.insert(scorePath, score);
-    game.files.files.insert(holderPath, holder);
+    game.referee.files.insert(scorePath, score);
+    game.referee.files.insert(holderPath, holder);
     game.load(QStringLiteral("Anna"));
     game.queueQuestion(base, exponent);
     game.tavola.raise(Tavola::Event::Activate);

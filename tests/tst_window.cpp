@@ -545,7 +545,7 @@ void TestWindow::questionIsAnnouncedWhenTheKeyboardStaysInTheBox()
     auto *announcer = control("announcer");
     QVERIFY(!announcer->isVisible());
 
-    services->randoms.append({0.0, 0.0, 0.5}); // -2^5
+    files->randoms.append({0.0, 0.0, 0.5}); // -2^5
     QTest::keyClick(target, Qt::Key_Return);
     QCOMPARE(question(), QStringLiteral("-2^5"));
     QCOMPARE(QApplication::focusWidget(), box);
