@@ -55,11 +55,27 @@ void Tavola::reportFileError(const FileError &error, const QString &what)
 
 // Said once: the class's record could not be reached, the game goes on with
 // the player's own.
-void Tavola::tellNotice()
+bool Tavola::tellNotice()
 {
     const QString notice = referee.takeNotice();
-    if (!notice.isEmpty())
-        messageBox(warning(notice));
+    if (notice.isEmpty())
+        return false;
+    messageBox(warning(notice));
+    return true;
+}
+
+// In the middle of a game another referee took over (the class's went
+// away): the game now shows that one's record, and its count, which starts
+// from nothing.
+void Tavola::handOver()
+{
+    using enum LabelName;
+    readRecord();
+    correctCount = 0;
+    wrongCount = 0;
+    setCaption(lblScore, formatNumber(correctCount, QStringLiteral("####0")));
+    setCaption(lblScore1, formatNumber(wrongCount, QStringLiteral("###0")));
+    setCaption(lblScore2, formatNumber(correctCount + wrongCount, QStringLiteral("####0")));
 }
 
 // Without a referee there is no question to ask: the player is told why,
@@ -68,7 +84,8 @@ PosedQuestion Tavola::askQuestion()
 {
     try {
         const PosedQuestion question = referee.nextQuestion();
-        tellNotice();
+        if (tellNotice())
+            handOver();
         return question;
     } catch (const FileError &error) {
         reportFileError(error, QStringLiteral("Non posso fare domande senza l'arbitro del gioco."));
@@ -80,7 +97,8 @@ Verdict Tavola::askVerdict()
 {
     try {
         const Verdict verdict = referee.judge(controls.answerText());
-        tellNotice();
+        if (tellNotice())
+            handOver();
         return verdict;
     } catch (const FileError &error) {
         reportFileError(error, QStringLiteral("Non posso giudicare la risposta senza l'arbitro del gioco."));

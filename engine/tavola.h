@@ -108,7 +108,9 @@ private:
     bool SaveRecord();
     void readRecord();
     void reportFileError(const FileError &error, const QString &what);
-    void tellNotice();
+    // Shows what the referee has to tell once; true if it had anything.
+    bool tellNotice();
+    void handOver();
     // The referee's side of a question and of an answer; a referee that
     // fails here ends the program with a message.
     PosedQuestion askQuestion();

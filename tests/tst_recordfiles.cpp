@@ -302,15 +302,20 @@ struct PlayedGame
         services.typedNames.enqueue(name);
         tavola.raise(Tavola::Event::Load);
     }
-    void exitWith(const QString &score)
+    // Answers COUNT questions right, each as the referee asked it.
+    void playRight(int count)
     {
-        for (int i = 0; i < score.toInt(); ++i) {
+        for (int i = 0; i < count; ++i) {
             tavola.raise(Tavola::Event::Activate);
             controls.answer = QString::number(
                     valueOf({controls.caption(LabelName::lblNum1).toShort(), controls.caption(LabelName::lblNum2).toShort()}));
             Integer enter = KeyCode::Enter;
             tavola.raise(Tavola::Event::AnswerKeyPress, enter);
         }
+    }
+    void exitWith(const QString &score)
+    {
+        playRight(score.toInt());
         services.answers.enqueue(Answer::Yes);
         tavola.raise(Tavola::Event::ExitClick);
     }
@@ -1292,17 +1297,21 @@ void TestRecordFiles::unreachableClassRecordIsToldOnce()
 
 // The machine's referee goes away in the middle of a game (an upgrade, an
 // administrator): the player is told once, the answer in flight counts for
-// nothing, and the game goes on with the player's own referee.
+// nothing, and the game goes on with the player's own referee, showing its
+// record and its count.
 void TestRecordFiles::refereeLostMidGameHandsOver()
 {
     QTemporaryDir root;
     const QString socketPath = root.filePath(QStringLiteral("referee.socket"));
     const QString personal = root.filePath(QStringLiteral("mine"));
+    seedRecord(personal, 1, QStringLiteral("Zoe"));
     const pid_t server = serveOnce(socketPath, root.filePath(QStringLiteral("class")));
     QVERIFY(server > 0);
     PlayedGame game(RefereeConnection::Place{socketPath, root.filePath(QStringLiteral("class")), keeperProgram, personal});
     game.load(QStringLiteral("Anna"));
     QCOMPARE(game.errorBoxes(), QStringList());
+    QCOMPARE(game.controls.caption(LabelName::lblpunti), QString());
+    game.playRight(1);
     game.tavola.raise(Tavola::Event::Activate);
 
     ::kill(server, SIGKILL);
@@ -1312,6 +1321,9 @@ void TestRecordFiles::refereeLostMidGameHandsOver()
     game.tavola.raise(Tavola::Event::AnswerKeyPress, enter);
     QCOMPARE(game.errorBoxes().size(), 1);
     QVERIFY(game.errorBoxes()[0].startsWith(QStringLiteral("Il record della classe non risponde più (")));
+    QCOMPARE(game.controls.caption(LabelName::lblpunti), QStringLiteral("1\r\n"));
+    QCOMPARE(game.controls.caption(LabelName::lblnome), QStringLiteral("Zoe 1\r\n"));
+    QCOMPARE(game.controls.caption(LabelName::lblScore), QStringLiteral("0"));
     QCOMPARE(game.controls.caption(LabelName::lblScore2), QStringLiteral("0"));
     QVERIFY(game.controls.nextEnabled);
     QVERIFY(!game.tavola.hasEnded());

@@ -39,6 +39,14 @@ std::string reasonFor(int error)
         return "troppi file aperti";
     case ENOMEM:
         return "memoria esaurita";
+    // A socket: the service is stopped, or went away.
+    case ECONNREFUSED:
+        return "il servizio del record non è attivo";
+    case ECONNRESET:
+    case EPIPE:
+        return "la comunicazione si è interrotta";
+    case EAGAIN:
+        return "il servizio del record è occupato";
     default:
         return "errore di sistema " + std::to_string(error);
     }

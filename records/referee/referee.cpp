@@ -122,7 +122,9 @@ int main(int argc, char *argv[])
         if (!slot.valid()) {
             refuseAndEnd(fd, keeper::noPath,
                          "hai già " + std::to_string(keeper::connectionsPerAccount) + " partite aperte: chiudine una");
-            return 1;
+            // A refusal is the referee doing its work: a failure would leave
+            // a failed unit in systemd for every connection a pupil opens.
+            return 0;
         }
     }
     Session(fd, caller, directory).run();
