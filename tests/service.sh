@@ -76,13 +76,7 @@ setup="
 "
 ns_boot "$scratch/ns" "$setup" vortalmo-referee.socket || exit 1
 
-# As the ordinary user $1, with nothing of root's environment.
-as() {
-    local user=$1
-    shift
-    ns_run setpriv --reuid="$user" --regid="$user" --init-groups --reset-env -- "$@"
-}
-client() { as "$1" /usr/bin/python3 "$scratch/refereeclient.py" "$socket" "${@:2}"; }
+client() { ns_as "$1" /usr/bin/python3 "$scratch/refereeclient.py" "$socket" "${@:2}"; }
 file_bytes() { ns_run cat "$records/$1" 2>/dev/null; }
 snapshot() { # copies the record files aside, to compare bytes later
     rm -rf "$scratch/$1" && mkdir "$scratch/$1"
@@ -130,10 +124,10 @@ for _ in $(seq 50); do grep -q held "$scratch/hold.out" && break; sleep 0.1; don
 referee=$(ns_run pgrep -u games -f '^/.*/vortalmo-referee$' | head -n 1)
 check "a referee runs as games for the held game" test -n "$referee"
 fails() { [ -n "$referee" ] && ! "$@"; }
-check "kill -STOP by a pupil fails" fails as vortalmo-alunno1 kill -STOP "$referee"
-check "kill -KILL by a pupil fails" fails as vortalmo-alunno1 kill -KILL "$referee"
-check "strace -p by a pupil fails" fails as vortalmo-alunno1 timeout 5 strace -o /dev/null -p "$referee"
-check "a ptrace attach by a pupil is refused (EPERM)" as vortalmo-alunno1 /usr/bin/python3 -c "
+check "kill -STOP by a pupil fails" fails ns_as vortalmo-alunno1 kill -STOP "$referee"
+check "kill -KILL by a pupil fails" fails ns_as vortalmo-alunno1 kill -KILL "$referee"
+check "strace -p by a pupil fails" fails ns_as vortalmo-alunno1 timeout 5 strace -o /dev/null -p "$referee"
+check "a ptrace attach by a pupil is refused (EPERM)" ns_as vortalmo-alunno1 /usr/bin/python3 -c "
 import ctypes, sys
 libc = ctypes.CDLL(None, use_errno=True)
 sys.exit(0 if libc.ptrace(16, $referee, None, None) == -1 and ctypes.get_errno() == 1 else 1)"
@@ -159,7 +153,7 @@ exec 7>&-
 wait "$holder"
 
 echo "# a pupil's flood of connections does not stop the service"
-as vortalmo-alunno1 /usr/bin/python3 -c "
+ns_as vortalmo-alunno1 /usr/bin/python3 -c "
 import socket
 for _ in range(300):
     s = socket.socket(socket.AF_UNIX)
@@ -172,18 +166,18 @@ check "and the other pupil still reads" grep -q Anna <<<"$(client vortalmo-alunn
 
 echo "# teachers keep the record"
 game=$(ns_run sh -c "ls /usr/local/games/vortalmo /usr/games/vortalmo 2>/dev/null | head -n 1")
-as vortalmo-alunno1 "$game" --azzera-record >"$scratch/refused.out" 2>&1
+ns_as vortalmo-alunno1 "$game" --azzera-record >"$scratch/refused.out" 2>&1
 status=$?
 sed 's/^/  pupil: /' "$scratch/refused.out"
 check "a pupil's reset is refused with status 1" test "$status" = 1
 check "the refusal is in Italian" grep -q "solo un insegnante" "$scratch/refused.out"
 check "the record is still there" test "$(file_bytes dasmino.txt | xxd -p)" = "$(printf '2\r\n' | xxd -p)"
-as vortalmo-maestra "$game" --azzera-record >"$scratch/reset.out" 2>&1
+ns_as vortalmo-maestra "$game" --azzera-record >"$scratch/reset.out" 2>&1
 status=$?
 sed 's/^/  teacher: /' "$scratch/reset.out"
 check "a teacher resets" test "$status" = 0
 check "the record is empty after the reset" test -z "$(file_bytes dasmino.txt)"
-as vortalmo-alunno2 "$game" --record >"$scratch/record.out" 2>&1
+ns_as vortalmo-alunno2 "$game" --record >"$scratch/record.out" 2>&1
 sed 's/^/  --record: /' "$scratch/record.out"
 check "--record shows the history with the accounts" \
     bash -c "grep -q vortalmo-alunno1 '$scratch/record.out' && grep -q vortalmo-maestra '$scratch/record.out'"
