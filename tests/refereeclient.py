@@ -48,22 +48,22 @@ class Client:
     def send(self, data):
         self.sock.sendall(data)
 
-    def line(self):
-        while b"\n" not in self.buf:
+    def receive_until(self, enough):
+        while not enough():
             chunk = self.sock.recv(4096)
             if not chunk:
                 raise EOFError(self.buf)
             self.buf += chunk
+
+    def line(self):
+        self.receive_until(lambda: b"\n" in self.buf)
         first, _, self.buf = self.buf.partition(b"\n")
-        # Names and reasons travel in Windows-1252, as the record files hold them.
-        return first.decode("cp1252", "replace")
+        # Reasons are Italian in UTF-8; names come only in the record's and
+        # the history's bytes, in Windows-1252.
+        return first.decode("utf-8", "replace")
 
     def bytes(self, n):
-        while len(self.buf) < n:
-            chunk = self.sock.recv(4096)
-            if not chunk:
-                raise EOFError(self.buf)
-            self.buf += chunk
+        self.receive_until(lambda: len(self.buf) >= n)
         out, self.buf = self.buf[:n], self.buf[n:]
         return out
 
