@@ -1,13 +1,29 @@
+#!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-"""A pupil with a shell, speaking to the machine's referee by hand.
+"""A pupil or a teacher with a shell, speaking to the machine's referee by
+hand, as a game would or as a cheat would.
 
     refereeclient.py SOCKET SCENARIO [ARG...]
 
+    read                    prints the seconds LEGGI took, then
+                            "<score>|<holder>"
+    play RIGHT NAME [AT]    reads the record, answers RIGHT questions right,
+                            each FLOOR after it was asked, then (at the
+                            time AT, in seconds since the epoch) stores NAME;
+                            prints the referee's reply
+    reset                   prints the reply to AZZERA
+    history                 prints the history as the referee sends it
+    hold N                  holds N started games open until stdin closes
+    score-without-game, answer-before-question, answer-after-end,
+    too-fast N, long-line, garbage, half-closed
+                            forged messages, each refused
+
 Each scenario prints what the referee answered and exits 0 when the referee
-behaved as it must, 1 otherwise (with the reason on stderr). The answers the
-referee counts come at least FLOOR seconds after their question: the
-installed referee takes none sooner.
+behaved as it must, 1 otherwise (with the reason on stderr). An error reply
+is printed as one line, "ERRORE|<path>|<reason>". The answers the referee
+counts come at least FLOOR seconds after their question: the installed
+referee takes none sooner.
 """
 import os
 import socket
@@ -32,27 +48,37 @@ class Client:
     def send(self, data):
         self.sock.sendall(data)
 
-    def line(self):
-        while b"\n" not in self.buf:
+    def receive_until(self, enough):
+        while not enough():
             chunk = self.sock.recv(4096)
             if not chunk:
                 raise EOFError(self.buf)
             self.buf += chunk
+
+    def line(self):
+        self.receive_until(lambda: b"\n" in self.buf)
         first, _, self.buf = self.buf.partition(b"\n")
+        # Reasons are Italian in UTF-8; names come only in the record's and
+        # the history's bytes, in Windows-1252.
         return first.decode("utf-8", "replace")
 
     def bytes(self, n):
-        while len(self.buf) < n:
-            chunk = self.sock.recv(4096)
-            if not chunk:
-                raise EOFError(self.buf)
-            self.buf += chunk
+        self.receive_until(lambda: len(self.buf) >= n)
         out, self.buf = self.buf[:n], self.buf[n:]
         return out
 
     def ask(self, text):
         self.send(text.encode() + b"\n")
         return self.line()
+
+    def joined(self, first):
+        """A reply's first line; an error reply joined with its path and reason."""
+        if first == "ERRORE":
+            return "|".join([first, self.line(), self.line()])
+        return first
+
+    def reply(self, text):
+        return self.joined(self.ask(text))
 
     def closed(self):
         """True when the referee has ended the session."""
@@ -94,17 +120,23 @@ def right_answer(base, exponent):
     return str(base ** exponent)
 
 
+def read_record(c):
+    words = c.ask("LEGGI").split()
+    if len(words) != 3 or words[0] != "RECORD":
+        fail("bad record reply %r" % words)
+    score = c.bytes(int(words[1])).decode("cp1252").rstrip("\r\n")
+    holder = c.bytes(int(words[2])).decode("cp1252").rstrip("\r\n")
+    return score + "|" + holder
+
+
 def main():
     path, scenario, args = sys.argv[1], sys.argv[2], sys.argv[3:]
     c = Client(path)
     if scenario == "read":
         # Prints the seconds LEGGI took, then the record.
         t = time.monotonic()
-        words = c.ask("LEGGI").split()
-        if len(words) != 3 or words[0] != "RECORD":
-            fail("bad record reply %r" % words)
-        data = c.bytes(int(words[1]) + int(words[2]))
-        print("%.3f %r" % (time.monotonic() - t, data))
+        record = read_record(c)
+        print("%.3f %s" % (time.monotonic() - t, record))
     elif scenario == "score-without-game":
         # A score the client makes up: there was no game to count.
         c.send(b"REGISTRA 6\nHacker")
@@ -178,7 +210,9 @@ def main():
         print("held %d refused %d" % (len(socks), refused), flush=True)
         sys.stdin.read()
     elif scenario == "play":
-        # Plays RIGHT right answers slowly, then stores the name.
+        # Plays RIGHT right answers slowly, then stores the name: as a
+        # game does, it reads the record first.
+        read_record(c)
         start(c)
         right = int(args[0])
         for i in range(right):
@@ -191,9 +225,14 @@ def main():
             time.sleep(max(0.0, float(args[2]) - time.time()))
         name = args[1].encode("cp1252")
         c.send(b"REGISTRA %d\n" % len(name) + name)
-        print(c.line())
+        print(c.joined(c.line()))
     elif scenario == "reset":
-        print(c.ask("AZZERA"))
+        print(c.reply("AZZERA"))
+    elif scenario == "history":
+        words = c.ask("STORIA").split()
+        if len(words) != 2 or words[0] != "STORIA":
+            fail("bad history reply %r" % words)
+        sys.stdout.write(c.bytes(int(words[1])).decode("cp1252"))
     else:
         fail("unknown scenario " + scenario)
 

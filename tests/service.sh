@@ -76,17 +76,19 @@ setup="
 "
 ns_boot "$scratch/ns" "$setup" vortalmo-referee.socket || exit 1
 
-# As the ordinary user $1, with nothing of root's environment.
-as() {
-    local user=$1
-    shift
-    ns_run setpriv --reuid="$user" --regid="$user" --init-groups --reset-env -- "$@"
-}
-client() { as "$1" /usr/bin/python3 "$scratch/refereeclient.py" "$socket" "${@:2}"; }
+client() { ns_as "$1" /usr/bin/python3 "$scratch/refereeclient.py" "$socket" "${@:2}"; }
 file_bytes() { ns_run cat "$records/$1" 2>/dev/null; }
 snapshot() { # copies the record files aside, to compare bytes later
     rm -rf "$scratch/$1" && mkdir "$scratch/$1"
     for f in dasmino.txt ndasmino.txt storia.txt; do file_bytes "$f" >"$scratch/$1/$f"; done
+}
+# hold N: vortalmo-alunno1 holds N started games open (sets holder) until
+# the fifo's writer, fd 7, is closed
+hold() {
+    exec 7<>"$scratch/hold"
+    client vortalmo-alunno1 hold "$1" <"$scratch/hold" >"$scratch/hold.out" 7>&- &
+    holder=$!
+    for _ in $(seq 100); do grep -q held "$scratch/hold.out" && break; sleep 0.1; done
 }
 unchanged_since() {
     local f ok=0
@@ -123,17 +125,14 @@ check "the record files are byte for byte as before" unchanged_since before
 
 echo "# a pupil cannot signal, stop or trace the service"
 mkfifo "$scratch/hold"
-exec 7<>"$scratch/hold"
-client vortalmo-alunno1 hold 1 <"$scratch/hold" >"$scratch/hold.out" 7>&- &
-holder=$!
-for _ in $(seq 50); do grep -q held "$scratch/hold.out" && break; sleep 0.1; done
+hold 1
 referee=$(ns_run pgrep -u games -f '^/.*/vortalmo-referee$' | head -n 1)
 check "a referee runs as games for the held game" test -n "$referee"
 fails() { [ -n "$referee" ] && ! "$@"; }
-check "kill -STOP by a pupil fails" fails as vortalmo-alunno1 kill -STOP "$referee"
-check "kill -KILL by a pupil fails" fails as vortalmo-alunno1 kill -KILL "$referee"
-check "strace -p by a pupil fails" fails as vortalmo-alunno1 timeout 5 strace -o /dev/null -p "$referee"
-check "a ptrace attach by a pupil is refused (EPERM)" as vortalmo-alunno1 /usr/bin/python3 -c "
+check "kill -STOP by a pupil fails" fails ns_as vortalmo-alunno1 kill -STOP "$referee"
+check "kill -KILL by a pupil fails" fails ns_as vortalmo-alunno1 kill -KILL "$referee"
+check "strace -p by a pupil fails" fails ns_as vortalmo-alunno1 timeout 5 strace -o /dev/null -p "$referee"
+check "a ptrace attach by a pupil is refused (EPERM)" ns_as vortalmo-alunno1 /usr/bin/python3 -c "
 import ctypes, sys
 libc = ctypes.CDLL(None, use_errno=True)
 sys.exit(0 if libc.ptrace(16, $referee, None, None) == -1 and ctypes.get_errno() == 1 else 1)"
@@ -144,10 +143,7 @@ wait "$holder"
 for _ in $(seq 50); do ns_run pgrep -u games -f '^/.*/vortalmo-referee$' >/dev/null || break; sleep 0.1; done
 
 echo "# a hundred connections of one pupil do not stop another"
-exec 7<>"$scratch/hold"
-client vortalmo-alunno1 hold 100 <"$scratch/hold" >"$scratch/hold.out" 7>&- &
-holder=$!
-for _ in $(seq 100); do grep -q held "$scratch/hold.out" && break; sleep 0.1; done
+hold 100
 cat "$scratch/hold.out" | sed 's/^/  /'
 check "one account holds four games, the fifth is refused in Italian" \
     bash -c "grep -q 'held 4 refused 96' '$scratch/hold.out' && grep -q 'partite aperte' '$scratch/hold.out'"
@@ -159,31 +155,40 @@ exec 7>&-
 wait "$holder"
 
 echo "# a pupil's flood of connections does not stop the service"
-as vortalmo-alunno1 /usr/bin/python3 -c "
+ns_as vortalmo-alunno1 /usr/bin/python3 -c "
 import socket
 for _ in range(300):
     s = socket.socket(socket.AF_UNIX)
     s.settimeout(5)
     s.connect('$socket')
     s.close()"
-sleep 0.5
+# Past the socket's 64 connections systemd turns new ones away until the
+# flood's referees have ended: wait for them, not for a guessed time.
+for _ in $(seq 300); do
+    [ "$(ns_run systemctl show -P NConnections vortalmo-referee.socket 2>/dev/null)" = 0 ] && break
+    sleep 0.1
+done
 check "the socket still listens after 300 connections in a second" test "$(ns_run systemctl is-active vortalmo-referee.socket)" = active
 check "and the other pupil still reads" grep -q Anna <<<"$(client vortalmo-alunno2 read 2>/dev/null)"
 
 echo "# teachers keep the record"
 game=$(ns_run sh -c "ls /usr/local/games/vortalmo /usr/games/vortalmo 2>/dev/null | head -n 1")
-as vortalmo-alunno1 "$game" --azzera-record >"$scratch/refused.out" 2>&1
+ns_as vortalmo-alunno1 "$game" --azzera-record >"$scratch/refused.out" 2>&1
 status=$?
 sed 's/^/  pupil: /' "$scratch/refused.out"
 check "a pupil's reset is refused with status 1" test "$status" = 1
 check "the refusal is in Italian" grep -q "solo un insegnante" "$scratch/refused.out"
 check "the record is still there" test "$(file_bytes dasmino.txt | xxd -p)" = "$(printf '2\r\n' | xxd -p)"
-as vortalmo-maestra "$game" --azzera-record >"$scratch/reset.out" 2>&1
+ns_as vortalmo-maestra "$game" --azzera-record >"$scratch/reset.out" 2>&1
 status=$?
 sed 's/^/  teacher: /' "$scratch/reset.out"
 check "a teacher resets" test "$status" = 0
 check "the record is empty after the reset" test -z "$(file_bytes dasmino.txt)"
-as vortalmo-alunno2 "$game" --record >"$scratch/record.out" 2>&1
+ns_run "$game" --azzera-record >"$scratch/root-reset.out" 2>&1
+status=$?
+sed 's/^/  root: /' "$scratch/root-reset.out"
+check "root resets, in no group" test "$status" = 0
+ns_as vortalmo-alunno2 "$game" --record >"$scratch/record.out" 2>&1
 sed 's/^/  --record: /' "$scratch/record.out"
 check "--record shows the history with the accounts" \
     bash -c "grep -q vortalmo-alunno1 '$scratch/record.out' && grep -q vortalmo-maestra '$scratch/record.out'"

@@ -2,8 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 # Boots a real systemd as init of a private PID and mount namespace, for
-# tests of the units on machines where systemd is not PID 1. Sourced by the
-# tests that need it.
+# tests of the units on machines where systemd is not PID 1 (a container, a
+# build machine). Sourced by the tests that need it, or run by hand.
 #
 # Inside the namespace /usr, /etc and /var are overlays whose changes live in
 # a tmpfs of the test (so an install, new users and a record directory never
@@ -12,10 +12,20 @@
 # machine's /tmp. systemd starts only the test's own target, which wants the
 # units named, not every installed service.
 #
-#   ns_boot SCRATCH SETUP UNIT...   runs the shell code SETUP inside, then
-#                                   boots; sets ns_pid (systemd's pid)
+#   ns_boot SCRATCH SETUP UNIT...   runs the shell code SETUP inside (it
+#                                   still sees the machine's /tmp, and
+#                                   writes to the overlays), then boots;
+#                                   sets ns_pid (systemd's pid)
 #   ns_run CMD...                   runs CMD inside
+#   ns_as ACCOUNT CMD...            runs CMD inside as the ordinary user
+#                                   ACCOUNT, with nothing of root's
+#                                   environment
 #   ns_stop                         powers the namespace off
+#
+# By hand (root), the same three steps:
+#   tests/systemd-ns.sh start SCRATCH UNIT...   prints systemd's pid
+#   tests/systemd-ns.sh run PID CMD...
+#   tests/systemd-ns.sh stop PID
 
 ns_pid=
 
@@ -33,10 +43,11 @@ ns_boot() {
             mount -t overlay overlay \
                 -o "lowerdir=/$dir,upperdir=$scratch/layers/$dir,workdir=$scratch/layers/$dir.work" "/$dir"
         done
-        for dir in /tmp /var/tmp /run; do
-            mount -t tmpfs tmpfs "$dir"
-        done
+        mount -t tmpfs tmpfs /var/tmp
+        mount -t tmpfs tmpfs /run
+        # Before /tmp is hidden: a package to install may lie there.
         eval "$setup"
+        mount -t tmpfs tmpfs /tmp
         mkdir -p /run/systemd/system
         printf "[Unit]\nDescription=Vortalmo test\nRequires=sysinit.target\nAfter=sysinit.target\nWants=%s\nAllowIsolate=yes\n" \
             "$wants" >/run/systemd/system/vortalmo-test.target
@@ -61,6 +72,12 @@ ns_run() {
     nsenter -t "$ns_pid" -m -p "$@"
 }
 
+ns_as() {
+    local account=$1
+    shift
+    ns_run setpriv --reuid="$account" --regid="$account" --init-groups --reset-env -- "$@"
+}
+
 ns_stop() {
     [ -n "$ns_pid" ] || return 0
     ns_run systemctl poweroff >/dev/null 2>&1 || true
@@ -71,3 +88,13 @@ ns_stop() {
     kill -9 "$ns_pid" 2>/dev/null || true
     ns_pid=
 }
+
+# Run rather than sourced: the steps above as commands.
+if [ "${BASH_SOURCE[0]}" = "$0" ]; then
+    case "${1:-}" in
+    start) shift && ns_boot "$1" "" "${@:2}" && echo "$ns_pid" ;;
+    run) ns_pid=$2 && shift 2 && ns_run "$@" ;;
+    stop) ns_pid=$2 && ns_stop ;;
+    *) sed -n 26,29p "$0" >&2 && exit 2 ;;
+    esac
+fi

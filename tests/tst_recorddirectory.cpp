@@ -3,7 +3,8 @@
 // The record directory itself, with no program in front of it: the guard
 // that keeps an equal score out, the modes of what it creates, how long it
 // waits for a lock somebody else holds and what it leaves of the caller's
-// alarm, the size a record may have, and the recovery of a save cut short.
+// alarm, the size a record may have, the recovery of a save cut short, and
+// the history of the record's changes with the teachers' reset.
 #include "recorddirectory.h"
 
 #include <QByteArray>
@@ -141,6 +142,8 @@ private slots:
     void onlyAPlainFileIsARecord();
     void interruptedSave_data();
     void interruptedSave();
+    void historyKeepsTheLastChanges_data();
+    void historyKeepsTheLastChanges();
 };
 
 void TestRecordDirectory::saveStoresOnlyABetterScore_data()
@@ -453,6 +456,61 @@ void TestRecordDirectory::interruptedSave()
     QCOMPARE(bytesOf(records.filePath(scoreName)), QByteArray("30\r\n"));
     QCOMPARE(bytesOf(records.filePath(holderName)), holderAfter);
     QCOMPARE(leftovers(records.path()), cleared ? QStringList() : planted);
+}
+
+// Steps of a class's year: a positive number is a save of that score, 0 a
+// teacher's reset.
+using Steps = QList<int>;
+
+// FIRST, FIRST + 1, ..., LAST
+Steps run(int first, int last)
+{
+    Steps steps;
+    for (int step = first; step <= last; ++step)
+        steps.append(step);
+    return steps;
+}
+
+// Only a change of the record reaches the history, which keeps the last
+// twenty of them; a reset empties both record files.
+void TestRecordDirectory::historyKeepsTheLastChanges_data()
+{
+    QTest::addColumn<Steps>("steps");
+    QTest::addColumn<QByteArray>("score");
+    QTest::addColumn<Steps>("inHistory"); // which steps' lines, in order
+    QTest::newRow("one record") << Steps{5} << QByteArray("5\r\n") << Steps{0};
+    QTest::newRow("an equal and a lower score change nothing") << Steps{5, 5, 3} << QByteArray("5\r\n") << Steps{0};
+    QTest::newRow("twenty changes") << run(1, 20) << QByteArray("20\r\n") << run(0, 19);
+    QTest::newRow("the twenty-first drops the first") << run(1, 21) << QByteArray("21\r\n") << run(1, 20);
+    QTest::newRow("a reset") << Steps{7, 0} << QByteArray() << Steps{0, 1};
+    QTest::newRow("a lower score after a reset") << Steps{7, 0, 3} << QByteArray("3\r\n") << Steps{0, 1, 2};
+}
+
+void TestRecordDirectory::historyKeepsTheLastChanges()
+{
+    QFETCH(Steps, steps);
+    QFETCH(QByteArray, score);
+    QFETCH(Steps, inHistory);
+    QTemporaryDir records;
+    RecordDirectory directory(QFile::encodeName(records.path()).toStdString());
+    QStringList lines;
+    for (int step : steps) {
+        // The line tells its step apart: its place in the list.
+        const std::string line = "passo " + std::to_string(lines.size()) + '\t' + std::to_string(step);
+        lines.append(QString::fromStdString(line) + u'\n');
+        if (step == 0)
+            directory.reset(line);
+        else
+            directory.save(step, "n" + std::to_string(step), line);
+    }
+    QString expected;
+    for (int index : inHistory)
+        expected += lines.at(index);
+    QCOMPARE(QString::fromStdString(directory.history()), expected);
+    QCOMPARE(bytesOf(records.filePath(scoreName)), score);
+    const QByteArray holder = score.isEmpty() ? QByteArray() : "n" + score;
+    QCOMPARE(bytesOf(records.filePath(holderName)), holder);
+    QCOMPARE(leftovers(records.path()), QStringList());
 }
 
 QTEST_APPLESS_MAIN(TestRecordDirectory)

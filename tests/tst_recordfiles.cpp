@@ -27,6 +27,7 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <pwd.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -418,6 +419,10 @@ private slots:
     void unreachableClassRecordIsToldOnce_data();
     void unreachableClassRecordIsToldOnce();
     void refereeLostMidGameHandsOver();
+    void refereeStoresItsOwnCount_data();
+    void refereeStoresItsOwnCount();
+    void refereeRepliesAreChecked_data();
+    void refereeRepliesAreChecked();
     void silentRefereeIsGivenUpAfterTenSeconds();
 
     // many processes
@@ -546,6 +551,10 @@ void TestRecordFiles::refereeRefusesWhatNoGameSends_data()
                                    << QByteArray("VIA\nERRORE\n-\nil nome è troppo lungo\n");
     QTest::newRow("a line of a megabyte") << QByteArray(1 << 20, 'A')
                                           << QByteArray("ERRORE\n-\nmessaggio troppo lungo\n");
+    // No message is longer than 64 bytes: the referee waits for no more.
+    QTest::newRow("64 bytes without a line end") << QByteArray(64, 'A') << QByteArray();
+    QTest::newRow("65 bytes without a line end") << QByteArray(65, 'A')
+                                                 << QByteArray("ERRORE\n-\nmessaggio troppo lungo\n");
     QTest::newRow("binary garbage") << QByteArray("\x00\xff\x13\x80\n", 5)
                                     << QByteArray("ERRORE\n-\nmessaggio non valido\n");
     QTest::newRow("gone in the middle of a game") << QByteArray("INIZIA\nDOMANDA\n")
@@ -1321,6 +1330,7 @@ void TestRecordFiles::refereeLostMidGameHandsOver()
     game.tavola.raise(Tavola::Event::AnswerKeyPress, enter);
     QCOMPARE(game.errorBoxes().size(), 1);
     QVERIFY(game.errorBoxes()[0].startsWith(QStringLiteral("Il record della classe non risponde più (")));
+    QVERIFY(game.errorBoxes()[0].contains(personal));
     QCOMPARE(game.controls.caption(LabelName::lblpunti), QStringLiteral("1\r\n"));
     QCOMPARE(game.controls.caption(LabelName::lblnome), QStringLiteral("Zoe 1\r\n"));
     QCOMPARE(game.controls.caption(LabelName::lblScore), QStringLiteral("0"));
@@ -1331,6 +1341,115 @@ void TestRecordFiles::refereeLostMidGameHandsOver()
     game.exitWith(QStringLiteral("2"));
     QCOMPARE(game.errorBoxes().size(), 1);
     QCOMPARE(bytesOf(personal + u'/' + scoreName), QByteArray("2\r\n"));
+}
+
+// The referee stores the right answers it counted, and says so in the
+// history with the caller's account; wrong answers count for nothing.
+void TestRecordFiles::refereeStoresItsOwnCount_data()
+{
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("wrong");
+    QTest::newRow("three right") << 3 << 0;
+    QTest::newRow("two right among three wrong") << 2 << 3;
+    QTest::newRow("wrong only") << 0 << 2;
+}
+
+void TestRecordFiles::refereeStoresItsOwnCount()
+{
+    QFETCH(int, right);
+    QFETCH(int, wrong);
+    QTemporaryDir records;
+    RefereeConnection files(placeIn(records.path()));
+    files.startGame();
+    for (int i = 0; i < right + wrong; ++i) {
+        // The wrong ones first, so that the right count is not the number
+        // of the last answer.
+        const int value = valueOf(files.nextQuestion());
+        files.judge(QString::number(i < wrong ? value + 1 : value));
+    }
+    QCOMPARE(files.saveRecord("Carla"), right > 0);
+
+    if (right > 0)
+        QCOMPARE(bytesOf(records.filePath(scoreName)), QByteArray::number(right) + crlf);
+    else
+        QVERIFY(!QFile::exists(records.filePath(scoreName)));
+    const struct passwd *account = ::getpwuid(::geteuid());
+    QVERIFY(account);
+    const QRegularExpression line(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\t%1\\t%2\\tCarla\\n$")
+                                          .arg(right)
+                                          .arg(QRegularExpression::escape(QString::fromLocal8Bit(account->pw_name))));
+    const QString history = QString::fromLatin1(files.history());
+    if (right > 0)
+        QVERIFY2(line.match(history).hasMatch(), qPrintable(history));
+    else
+        QCOMPARE(history, QString());
+}
+
+// What a referee answers is checked before the game shows it: a question
+// or a verdict outside what the rules can give is refused, and the game
+// is told the referee talks nonsense.
+void TestRecordFiles::refereeRepliesAreChecked_data()
+{
+    QTest::addColumn<QByteArray>("question"); // the referee's reply to DOMANDA
+    QTest::addColumn<QByteArray>("verdict");  // and to RISPOSTA
+    QTest::addColumn<QString>("refusal");     // the reason given, "" when taken
+    const QString badQuestion = QStringLiteral("ha dato una domanda incomprensibile");
+    const QString badVerdict = QStringLiteral("ha dato un giudizio incomprensibile");
+    const QByteArray right = "ESATTO 1 1 0";
+    QTest::newRow("12^2") << QByteArray("DOMANDA 12 2") << right << QString();
+    QTest::newRow("-12^2") << QByteArray("DOMANDA -12 2") << right << QString();
+    QTest::newRow("13^2") << QByteArray("DOMANDA 13 2") << right << badQuestion;
+    QTest::newRow("-13^2") << QByteArray("DOMANDA -13 2") << right << badQuestion;
+    QTest::newRow("2^0") << QByteArray("DOMANDA 2 0") << right << QString();
+    QTest::newRow("2^9") << QByteArray("DOMANDA 2 9") << right << QString();
+    QTest::newRow("2^10") << QByteArray("DOMANDA 2 10") << right << badQuestion;
+    QTest::newRow("2^-1") << QByteArray("DOMANDA 2 -1") << right << badQuestion;
+    const QByteArray question = "DOMANDA 2 9";
+    QTest::newRow("praise 3") << question << QByteArray("ESATTO 3 1 0") << QString();
+    QTest::newRow("praise 0") << question << QByteArray("ESATTO 0 1 0") << badVerdict;
+    QTest::newRow("praise 4") << question << QByteArray("ESATTO 4 1 0") << badVerdict;
+    QTest::newRow("expected 512") << question << QByteArray("SBAGLIATO 512 0 1") << QString();
+    QTest::newRow("expected -512") << question << QByteArray("SBAGLIATO -512 0 1") << QString();
+    QTest::newRow("expected 513") << question << QByteArray("SBAGLIATO 513 0 1") << badVerdict;
+    QTest::newRow("expected -513") << question << QByteArray("SBAGLIATO -513 0 1") << badVerdict;
+    QTest::newRow("counts at the largest") << question << QByteArray("TEMPO 32766 1") << QString();
+    QTest::newRow("counts past the largest") << question << QByteArray("TEMPO 32767 1") << badVerdict;
+    QTest::newRow("a negative count") << question << QByteArray("PRESTO -1 0") << badVerdict;
+}
+
+void TestRecordFiles::refereeRepliesAreChecked()
+{
+    QFETCH(QByteArray, question);
+    QFETCH(QByteArray, verdict);
+    QFETCH(QString, refusal);
+    // A referee of the test's own: it answers each request with its line,
+    // on the socket that is its standard input.
+    QTemporaryDir root;
+    const QString program = root.filePath(QStringLiteral("referee"));
+    QVERIFY(writeBytes(program, "#!/bin/sh\nexec >&0\nwhile read -r request rest; do\n    case $request in\n"
+                                "    INIZIA) echo VIA ;;\n    DOMANDA) echo '" + question + "' ;;\n"
+                                "    RISPOSTA) echo '" + verdict + "' ;;\n    *) exit 0 ;;\n    esac\ndone\n"));
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
+    RefereeConnection files(placeIn(root.filePath(QStringLiteral("records")), program));
+    files.startGame();
+    QString seen;
+    try {
+        const PosedQuestion posed = files.nextQuestion();
+        const QList<QByteArray> words = question.split(' ');
+        QCOMPARE(int(posed.base), words[1].toInt());
+        QCOMPARE(int(posed.exponent), words[2].toInt());
+        const Verdict judged = files.judge(QStringLiteral("512"));
+        const QList<QByteArray> parts = verdict.split(' ');
+        QCOMPARE(int(judged.right), parts[parts.size() - 2].toInt());
+        QCOMPARE(int(judged.wrong), parts[parts.size() - 1].toInt());
+        if (judged.outcome == Verdict::Outcome::Right)
+            QCOMPARE(judged.praise, parts[1].toInt());
+        else if (judged.outcome == Verdict::Outcome::Wrong)
+            QCOMPARE(int(judged.expected), parts[1].toInt());
+    } catch (const FileError &error) {
+        seen = error.reason;
+    }
+    QCOMPARE(seen, refusal);
 }
 
 QTEST_GUILESS_MAIN(TestRecordFiles)

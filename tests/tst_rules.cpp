@@ -48,6 +48,8 @@ private slots:
     void answerFloorAndClock_data();
     void answerFloorAndClock();
     void countsAndPraise();
+    void typedValueHoldsSixteenBits_data();
+    void typedValueHoldsSixteenBits();
 };
 
 // Over a uniform grid of chance, exactly the 82 pairs, each with its odds.
@@ -186,6 +188,33 @@ void TestRules::countsAndPraise()
     }
     QCOMPARE(game.rules.right(), 3);
     QCOMPARE(game.rules.wrong(), 1);
+}
+
+// The answer box's number is a 16-bit whole number, as the box's value has
+// always been: what rounds beyond it is no number at all.
+void TestRules::typedValueHoldsSixteenBits_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<int>("value");
+    QTest::newRow("largest") << QByteArray("32767") << true << 32767;
+    QTest::newRow("one past the largest") << QByteArray("32768") << false << 0;
+    QTest::newRow("rounds down to the largest") << QByteArray("32767.4") << true << 32767;
+    QTest::newRow("rounds up past the largest") << QByteArray("32767.5") << false << 0;
+    QTest::newRow("smallest") << QByteArray("-32768") << true << -32768;
+    QTest::newRow("one below the smallest") << QByteArray("-32769") << false << 0;
+    QTest::newRow("rounds up to the smallest") << QByteArray("-32768.5") << true << -32768;
+    QTest::newRow("minus half is zero") << QByteArray("-0.5") << true << 0;
+}
+
+void TestRules::typedValueHoldsSixteenBits()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(bool, number);
+    QFETCH(int, value);
+    int seen = 12345;
+    QCOMPARE(rules::typedValue(typed.toStdString(), &seen), number);
+    QCOMPARE(seen, number ? value : 12345);
 }
 
 QTEST_APPLESS_MAIN(TestRules)
