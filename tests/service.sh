@@ -170,6 +170,10 @@ for _ in $(seq 300); do
 done
 check "the socket still listens after 300 connections in a second" test "$(ns_run systemctl is-active vortalmo-referee.socket)" = active
 check "and the other pupil still reads" grep -q Anna <<<"$(client vortalmo-alunno2 read 2>/dev/null)"
+# Refused and flooded connections leave nothing behind in systemd: no unit
+# is kept for every connection a pupil opens.
+check "no referee is left as a failed unit" \
+    test -z "$(ns_run systemctl list-units --all --failed --no-legend 'vortalmo-referee@*' 2>/dev/null)"
 
 echo "# teachers keep the record"
 game=$(ns_run sh -c "ls /usr/local/games/vortalmo /usr/games/vortalmo 2>/dev/null | head -n 1")
