@@ -134,11 +134,32 @@ QString RefereeConnection::windowsDirectory()
                                : directory;
 }
 
+void RefereeConnection::prepare()
+{
+    if (place.socketPath.isEmpty() || fd >= 0)
+        return;
+    try {
+        connectShared();
+        prepared = true;
+    } catch (const FileError &) {
+        close(); // the game tries again, and says why, when it begins
+    }
+}
+
 void RefereeConnection::startGame()
 {
-    close();
     pending.reset();
     started = false;
+    if (std::exchange(prepared, false) && fd >= 0) {
+        try {
+            begin();
+            started = true;
+            return;
+        } catch (const FileError &) {
+            // gone while the player read the prompt: a fresh connection
+        }
+    }
+    close();
     try {
         if (!place.socketPath.isEmpty()) {
             try {

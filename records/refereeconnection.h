@@ -37,6 +37,11 @@ public:
     // the machine's referee, a game from the build tree keeps its own.
     static Place placeOfProgram();
 
+    // Connects to the machine's referee ahead of the game, so that systemd
+    // starts it while the player types a name; the game begins on this
+    // connection, or on a fresh one should it have gone meanwhile.
+    void prepare();
+
     QString windowsDirectory() override;
     void startGame() override;
     StoredRecord readRecord() override;
@@ -72,5 +77,6 @@ private:
     long long child = -1;
     bool shared = false;
     bool started = false;
+    bool prepared = false;
     std::optional<FileError> pending;
 };

@@ -41,6 +41,7 @@ QIcon programIcon()
 
 FormsRuntime::FormsRuntime(const RefereeConnection::Place &place) : referee(place)
 {
+    referee.prepare();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationDisplayName(QString());
 }

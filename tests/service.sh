@@ -107,6 +107,11 @@ echo "  systemd-analyze security vortalmo-referee@x.service: $exposure"
 check "the service's exposure is 1.0 or less" awk -v e="$exposure" 'BEGIN { exit !(e != "" && e + 0 <= 1.0) }'
 check "the socket is listening" test "$(ns_run systemctl is-active vortalmo-referee.socket)" = active
 
+# A figure, not a check: what a game waits at its start for the machine's
+# referee, systemd's start of a sandboxed instance included (median of 11).
+times=$(for _ in $(seq 11); do client vortalmo-alunno2 read | cut -d' ' -f1; done | sort -n)
+echo "  connect and read the record through the service, median of 11: $(sed -n 6p <<<"$times") s"
+
 echo "# a real game stores the service's count"
 check "a pupil who plays two right answers stores 2" test "$(client vortalmo-alunno1 play 2 Anna)" = SALVATO
 check "the score file holds 2 as 1.0 wrote it" test "$(file_bytes dasmino.txt | xxd -p)" = "$(printf '2\r\n' | xxd -p)"

@@ -419,6 +419,8 @@ private slots:
     void unreachableClassRecordIsToldOnce_data();
     void unreachableClassRecordIsToldOnce();
     void refereeLostMidGameHandsOver();
+    void preparedConnectionStartsTheGame_data();
+    void preparedConnectionStartsTheGame();
     void refereeStoresItsOwnCount_data();
     void refereeStoresItsOwnCount();
     void refereeRepliesAreChecked_data();
@@ -1450,6 +1452,52 @@ void TestRecordFiles::refereeRepliesAreChecked()
         seen = error.reason;
     }
     QCOMPARE(seen, refusal);
+}
+
+// The game connects while the name prompt is up, so that systemd starts the
+// referee meanwhile: the game begins on that connection, the one the
+// machine serves; one that went away meanwhile is replaced by a fresh try.
+void TestRecordFiles::preparedConnectionStartsTheGame_data()
+{
+    QTest::addColumn<bool>("goneMeanwhile");
+    QTest::addColumn<QString>("notice");
+    QTest::newRow("still there") << false << QString();
+    QTest::newRow("gone while the name was typed") << true << "il servizio del record non è attivo";
+}
+
+void TestRecordFiles::preparedConnectionStartsTheGame()
+{
+    QFETCH(bool, goneMeanwhile);
+    QFETCH(QString, notice);
+    QTemporaryDir root;
+    const QString socketPath = root.filePath(QStringLiteral("referee.socket"));
+    const QString classRecords = root.filePath(QStringLiteral("class"));
+    seedRecord(classRecords, 6, QStringLiteral("Luca"));
+    // It serves one connection only: a second one would find nobody.
+    const pid_t server = serveOnce(socketPath, classRecords);
+    QVERIFY(server > 0);
+    QString told;
+    StoredRecord record;
+    {
+        RefereeConnection referee({socketPath, classRecords, keeperProgram, root.filePath(QStringLiteral("mine"))});
+        referee.prepare();
+        if (goneMeanwhile) {
+            ::kill(server, SIGKILL);
+            ::waitpid(server, nullptr, 0);
+        }
+        referee.startGame();
+        told = referee.takeNotice();
+        record = referee.readRecord();
+    }
+    if (!goneMeanwhile)
+        ::waitpid(server, nullptr, 0); // its referee ended with the connection
+    if (notice.isEmpty()) {
+        QCOMPARE(told, QString());
+        QCOMPARE(record.score, QByteArray("6\r\n"));
+    } else {
+        QVERIFY2(told.contains(notice), qPrintable(told));
+        QCOMPARE(record.score, QByteArray());
+    }
 }
 
 QTEST_GUILESS_MAIN(TestRecordFiles)
