@@ -78,30 +78,30 @@ void Tavola::handOver()
     setCaption(lblScore2, formatNumber(correctCount + wrongCount, QStringLiteral("####0")));
 }
 
-// Without a referee there is no question to ask: the player is told why,
-// and the program ends, storing nothing.
-PosedQuestion Tavola::askQuestion()
+// Without a referee there is no question to ask nor answer to judge: the
+// player is told why, and the program ends, storing nothing.
+template<typename Call>
+auto Tavola::askReferee(Call call, const QString &without)
 {
     try {
-        const PosedQuestion question = referee.nextQuestion();
+        const auto reply = call();
         if (tellNotice())
             handOver();
-        return question;
+        return reply;
     } catch (const FileError &error) {
-        reportFileError(error, QStringLiteral("Non posso fare domande senza l'arbitro del gioco."));
+        reportFileError(error, without);
         endProgram();
     }
 }
 
+PosedQuestion Tavola::askQuestion()
+{
+    return askReferee([this] { return referee.nextQuestion(); },
+                      QStringLiteral("Non posso fare domande senza l'arbitro del gioco."));
+}
+
 Verdict Tavola::askVerdict()
 {
-    try {
-        const Verdict verdict = referee.judge(controls.answerText());
-        if (tellNotice())
-            handOver();
-        return verdict;
-    } catch (const FileError &error) {
-        reportFileError(error, QStringLiteral("Non posso giudicare la risposta senza l'arbitro del gioco."));
-        endProgram();
-    }
+    return askReferee([this] { return referee.judge(controls.answerText()); },
+                      QStringLiteral("Non posso giudicare la risposta senza l'arbitro del gioco."));
 }

@@ -114,6 +114,8 @@ private:
     // The referee's side of a question and of an answer; a referee that
     // fails here ends the program with a message.
     PosedQuestion askQuestion();
+    template<typename Call>
+    auto askReferee(Call call, const QString &without);
     Verdict askVerdict();
 
     // start

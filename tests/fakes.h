@@ -141,7 +141,6 @@ public:
     FakeReferee() { rules.start(now); }
     void startGame() override
     {
-        ++games;
         rules = newRules();
         rules.start(now);
     }
@@ -166,7 +165,6 @@ public:
         goneIfAsked();
         // The player takes one second to answer, unless told otherwise.
         now += answerDelay;
-        judged.append(typed);
         const rules::Verdict verdict = rules.judge(typed.toStdString(), now);
         Verdict shown;
         shown.outcome = Verdict::Outcome(int(verdict.outcome));
@@ -216,7 +214,6 @@ public:
     QString directory = QStringLiteral("/var/games/vortalmo");
     QHash<QString, QByteArray> files;
     QQueue<double> randoms; // the values chance gives, in order
-    QStringList judged;     // the answers as the referee received them
     QString notice;
     rules::GameRules newRules()
     {
@@ -233,7 +230,6 @@ public:
     bool guarded = true;  // the save re-checks the score on disk
     bool failing = false; // the record files fail
     bool gone = false;    // no referee answers at all
-    int games = 0;
     int draws = 0;
     int reads = 0;
     int saveCalls = 0; // asked to save

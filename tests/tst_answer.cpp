@@ -18,6 +18,8 @@ private slots:
     void rightAnswerLeavesWrongCounterAlone();
     void countersAddUp();
     void answeredQuestionWaitsForNext();
+    void answerTypedAheadIsNotCounted();
+    void answerAfterTheRefereesClockEndsTheGame();
 };
 
 void TestAnswer::keyFilter_data()
@@ -138,6 +140,41 @@ void TestAnswer::answeredQuestionWaitsForNext()
     QCOMPARE(game.controls.focus, QStringLiteral("cmdNext"));
     QCOMPARE(game.controls.answer, QStringLiteral("81"));
     QVERIFY(!game.services.ends);
+}
+
+// Sooner than the referee's floor: nothing counted, nothing shown, the
+// question stays open and a later Enter is judged.
+void TestAnswer::answerTypedAheadIsNotCounted()
+{
+    Game game;
+    game.load(QStringLiteral("Anna"));
+    game.pose(2, 3);
+    game.referee.answerDelay = rules::answerFloor - 1;
+    game.typeAnswer(QStringLiteral("8"));
+    QCOMPARE(game.caption(LabelName::lblScore2), QStringLiteral("0"));
+    QCOMPARE(game.caption(LabelName::lblMessage), QString());
+    QVERIFY(!game.controls.nextEnabled);
+    QCOMPARE(game.controls.answer, QStringLiteral("8"));
+    game.referee.answerDelay = 1000;
+    game.type(KeyCode::Enter);
+    QCOMPARE(game.caption(LabelName::lblScore), QStringLiteral("1"));
+    QVERIFY(game.controls.nextEnabled);
+}
+
+// The referee's clock ran out first (a box held the window's clock still):
+// the game ends as on its last tick, with the goodbye, storing the count.
+void TestAnswer::answerAfterTheRefereesClockEndsTheGame()
+{
+    Game game;
+    game.load(QStringLiteral("Anna"));
+    game.answerRight(2);
+    game.services.boxes.clear();
+    game.pose(2, 3);
+    game.referee.answerDelay = rules::gameLength + rules::clockGrace;
+    game.typeAnswer(QStringLiteral("8"));
+    QVERIFY(game.services.prompts().value(0).startsWith(QStringLiteral("Ciao a presto.")));
+    QCOMPARE(game.referee.files.value(game.referee.scorePath()), QByteArray("2\r\n"));
+    QCOMPARE(game.services.ends, 1);
 }
 
 QTEST_APPLESS_MAIN(TestAnswer)

@@ -364,7 +364,7 @@ pid_t serveOnce(const QString &path, const QString &records, const QByteArray &r
     if (pid == 0) {
         const int connection = ::accept(listener, nullptr, nullptr);
         if (!refusal.isNull()) {
-            ::write(connection, refusal.constData(), size_t(refusal.size()));
+            [[maybe_unused]] const ssize_t sent = ::write(connection, refusal.constData(), size_t(refusal.size()));
             ::_exit(0);
         }
         ::dup2(connection, STDIN_FILENO);

@@ -73,8 +73,7 @@ void startClean()
 
 int usage()
 {
-    static const char text[] = "uso: vortalmo-referee [--personale DIRECTORY]  (il gioco lo avvia da sé)\n";
-    ::write(STDERR_FILENO, text, sizeof text - 1);
+    writeAll(STDERR_FILENO, "uso: vortalmo-referee [--personale DIRECTORY]  (il gioco lo avvia da sé)\n");
     return 2;
 }
 

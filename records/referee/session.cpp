@@ -62,8 +62,8 @@ std::string storedName(std::string name)
     return name;
 }
 
-// "12" as 12; only what a count or a length can be.
-bool parseCount(const std::string &text, std::size_t limit, std::size_t *value)
+// "12" as 12: one to seven decimal digits, what a length can be.
+bool parseCount(const std::string &text, std::size_t *value)
 {
     if (text.empty() || text.size() > 7)
         return false;
@@ -73,8 +73,6 @@ bool parseCount(const std::string &text, std::size_t limit, std::size_t *value)
             return false;
         result = result * 10 + std::size_t(c - '0');
     }
-    if (result > limit)
-        return false;
     *value = result;
     return true;
 }
@@ -119,6 +117,17 @@ bool Session::waitForInput()
     return retryInterrupted([&] { return ::poll(&wanted, 1, timeout); }) == 1;
 }
 
+bool Session::receiveMore()
+{
+    if (!waitForInput())
+        return false;
+    char chunk[1024];
+    const ssize_t got = retryInterrupted([&] { return ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT); });
+    if (got > 0)
+        buffer.append(chunk, std::size_t(got));
+    return got > 0 || (got < 0 && errno == EAGAIN);
+}
+
 bool Session::readLine(std::string *line, bool *tooLong)
 {
     for (;;) {
@@ -132,28 +141,16 @@ bool Session::readLine(std::string *line, bool *tooLong)
             *tooLong = true;
             return false;
         }
-        if (!waitForInput())
+        if (!receiveMore())
             return false;
-        char chunk[256];
-        const ssize_t got = retryInterrupted([&] { return ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT); });
-        if (got <= 0 && !(got < 0 && errno == EAGAIN))
-            return false;
-        if (got > 0)
-            buffer.append(chunk, std::size_t(got));
     }
 }
 
 bool Session::readBytes(std::size_t count, std::string *bytes)
 {
     while (buffer.size() < count) {
-        if (!waitForInput())
+        if (!receiveMore())
             return false;
-        char chunk[1024];
-        const ssize_t got = retryInterrupted([&] { return ::recv(fd, chunk, sizeof chunk, MSG_DONTWAIT); });
-        if (got <= 0 && !(got < 0 && errno == EAGAIN))
-            return false;
-        if (got > 0)
-            buffer.append(chunk, std::size_t(got));
     }
     *bytes = buffer.substr(0, count);
     buffer.erase(0, count);
@@ -243,9 +240,10 @@ bool Session::answer(const std::string &typed)
 bool Session::store(const std::string &argument)
 {
     std::size_t size = 0;
-    if (!parseCount(argument, keeper::maxNameSize, &size))
-        return refuse(argument.size() > 7 || !parseCount(argument, std::size_t(-1) / 2, &size) ? "messaggio non valido"
-                                                                                           : "il nome è troppo lungo");
+    if (!parseCount(argument, &size))
+        return refuse("messaggio non valido");
+    if (size > keeper::maxNameSize)
+        return refuse("il nome è troppo lungo");
     std::string name;
     if (!readBytes(size, &name))
         return false;

@@ -27,6 +27,9 @@ private:
     bool readLine(std::string *line, bool *tooLong);
     bool readBytes(std::size_t count, std::string *bytes);
     bool waitForInput();
+    // Adds what came within the bounds to the buffer; false when the game
+    // left or nothing came.
+    bool receiveMore();
     // False when the session must end.
     bool handle(const std::string &line);
     bool handleGame(const std::string &command, const std::string &argument);
