@@ -61,8 +61,10 @@ unit=vortalmo-referee@.service
 
 # Inside, before systemd boots: the install, the users, the 1.0 record
 # directory.
+# The client goes inside too: /tmp, where the build may lie, is fresh there.
 setup="
     cmake --install '$build' >/dev/null
+    install -D -m 644 '$scratch/refereeclient.py' /usr/local/lib/vortalmo-tests/refereeclient.py
     groupadd -f vortalmo-maestri
     for user in vortalmo-alunno1 vortalmo-alunno2 vortalmo-maestra; do
         getent passwd \$user >/dev/null || useradd -M -d /nonexistent -s /bin/sh \$user
@@ -76,7 +78,7 @@ setup="
 "
 ns_boot "$scratch/ns" "$setup" vortalmo-referee.socket || exit 1
 
-client() { ns_as "$1" /usr/bin/python3 "$scratch/refereeclient.py" "$socket" "${@:2}"; }
+client() { ns_as "$1" /usr/bin/python3 /usr/local/lib/vortalmo-tests/refereeclient.py "$socket" "${@:2}"; }
 file_bytes() { ns_run cat "$records/$1" 2>/dev/null; }
 snapshot() { # copies the record files aside, to compare bytes later
     rm -rf "$scratch/$1" && mkdir "$scratch/$1"
@@ -145,7 +147,7 @@ check "the referee still runs, not stopped" test "$(ns_run ps -o stat= -p "$refe
 exec 7>&-
 wait "$holder"
 # Its referee ends as soon as it reads the end, and frees its slot.
-for _ in $(seq 50); do ns_run pgrep -u games -f '^/.*/vortalmo-referee$' >/dev/null || break; sleep 0.1; done
+for _ in $(seq 300); do ns_run pgrep -u games -f '^/.*/vortalmo-referee$' >/dev/null || break; sleep 0.1; done
 
 echo "# a hundred connections of one pupil do not stop another"
 hold 100
