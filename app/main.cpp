@@ -6,5 +6,5 @@
 
 int main(int argc, char *argv[])
 {
-    return runProgram(argc, argv, [] { return std::make_unique<FormsRuntime>(RefereeConnection::placeOfProgram()); });
+    return runProgram(argc, argv, [] { return std::make_unique<FormsRuntime>(connection::RefereeConnection::placeOfProgram()); });
 }

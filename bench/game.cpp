@@ -219,7 +219,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Windows")));
     // The game's own referee on DIR, as a game from the build tree plays.
-    RefereeConnection::Place place = RefereeConnection::placeOfProgram();
+    connection::RefereeConnection::Place place = connection::RefereeConnection::placeOfProgram();
     place.socketPath.clear();
     place.personalDirectory = directory;
     FormsRuntime runtime(place);

@@ -113,11 +113,11 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "usage: %s REFEREE DIR N\n", argv[0]);
         return 2;
     }
-    RefereeConnection::Place place;
+    connection::RefereeConnection::Place place;
     place.refereeProgram = QString::fromLocal8Bit(argv[1]);
     place.personalDirectory = QString::fromLocal8Bit(argv[2]);
     const int count = std::atoi(argv[3]);
-    RefereeConnection referee(place);
+    connection::RefereeConnection referee(place);
     try {
         for (int i = 0; i < count; ++i) {
             const long long start = monotonicNs();

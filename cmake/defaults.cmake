@@ -24,3 +24,25 @@ string(LENGTH "${VORTALMO_RECORD_DIR}" _record_dir_length)
 if(_record_dir_length GREATER 126)
     message(FATAL_ERROR "VORTALMO_RECORD_DIR must be shorter than 127 characters")
 endif()
+
+# The record service. The programs and the systemd units are made from these
+# same settings, so the game connects where systemd listens.
+# The referee sits where the game finds it, relative to the game's own
+# program: ../lib/games/vortalmo, in the build tree as once installed.
+set(VORTALMO_REFEREE_SUBDIR "lib/games/vortalmo" CACHE INTERNAL
+    "Where the referee lies, below the prefix and below the build tree")
+# The machine's referee listens here; only the installed game connects.
+set(VORTALMO_REFEREE_SOCKET "/run/vortalmo/referee.socket" CACHE STRING
+    "The socket of the machine's record referee")
+if(NOT VORTALMO_REFEREE_SOCKET MATCHES "^/")
+    message(FATAL_ERROR "VORTALMO_REFEREE_SOCKET must be an absolute path")
+endif()
+# Where the referees count each account's connections: the service's
+# RuntimeDirectory, so always below /run.
+set(VORTALMO_SLOT_DIR "/run/vortalmo-referee" CACHE STRING
+    "Where the referees count each account's connections (below /run)")
+if(NOT VORTALMO_SLOT_DIR MATCHES "^/run/[^/]+$")
+    message(FATAL_ERROR "VORTALMO_SLOT_DIR must be one directory below /run")
+endif()
+# systemd looks for the units in /lib/systemd/system on Debian 12.
+set(VORTALMO_SYSTEMD_UNITDIR "/lib/systemd/system" CACHE PATH "Where the systemd units are installed")

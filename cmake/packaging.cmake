@@ -33,12 +33,12 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/man/vortalmo.6"
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/man/it/vortalmo.6"
         DESTINATION "${CMAKE_INSTALL_MANDIR}/it/man6")
 
-# The record service and its systemd units (records/). debhelper enables and
+# The record service and its systemd units (referee/). debhelper enables and
 # starts the units it finds in <package>/lib/systemd/system, where systemd
 # looks for them on Debian 12: VORTALMO_SYSTEMD_UNITDIR is an absolute path.
 if(TARGET vortalmo-referee)
     install(TARGETS vortalmo-referee RUNTIME DESTINATION "${VORTALMO_REFEREE_SUBDIR}")
-    install(FILES "${CMAKE_BINARY_DIR}/records/vortalmo-referee.socket"
-                  "${CMAKE_BINARY_DIR}/records/vortalmo-referee@.service"
+    install(FILES "${CMAKE_BINARY_DIR}/referee/vortalmo-referee.socket"
+                  "${CMAKE_BINARY_DIR}/referee/vortalmo-referee@.service"
             DESTINATION "${VORTALMO_SYSTEMD_UNITDIR}")
 endif()

@@ -3,6 +3,8 @@
 // Posing a question: the referee's draw, the display and the record in sight.
 #include "tavola.h"
 
+#include "gamerules.h"
+
 void Tavola::cmdNext_Click()
 {
     using enum LabelName;
@@ -14,7 +16,8 @@ void Tavola::cmdNext_Click()
 
     setCaption(lblNum1, formatNumber(base, QStringLiteral("#0")));
     setCaption(lblNum2, formatNumber(exponent, QStringLiteral("#0")));
-    expectedAnswer = toInteger(power(base, exponent));
+    // Its value as the referee works it out, for what the window says.
+    expectedAnswer = Integer::checked(rules::Question{base, exponent}.value());
 
     // A screen reader says the question as the box takes the keyboard, or at
     // once if the box has it already. The box is emptied only after: emptied

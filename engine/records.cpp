@@ -1,19 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-// The record and the referee: where the record lies, reading it, storing a
-// new one, and the referee's questions and verdicts.
+// The record and the referee: reading the record, storing a new one, and
+// the referee's questions and verdicts.
 #include "tavola.h"
 
 #include "ansi.h"
-
-QString Tavola::GetSystemDir()
-{
-    // The directory query fills a buffer of 128 characters.
-    QString directory = referee.windowsDirectory().left(128).trimmed();
-    if (!directory.endsWith(u'/'))
-        directory += u'/';
-    return directory;
-}
 
 // Shows the stored record; the first start on a machine creates the two
 // files empty. Both are read together, so a save in progress is seen whole

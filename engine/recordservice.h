@@ -54,9 +54,6 @@ class RecordService
 public:
     virtual ~RecordService() = default;
 
-    // The machine-wide directory that stands in for the Windows directory.
-    virtual QString windowsDirectory() = 0;
-
     // A new game: the service's clock starts. Never throws: a referee that
     // cannot be reached says so at the next call.
     virtual void startGame() = 0;

@@ -18,6 +18,5 @@ void Tavola::Form_Load()
     correctCount = 0;
     wrongCount = 0;
 
-    recordDir = GetSystemDir();
     readRecord();
 }

@@ -30,7 +30,6 @@ struct GameState
     Integer clockMinutes;
     Single clockSeconds = 0.0f;
     Integer ticksLeft;
-    QString recordDir;
 };
 
 // The handlers reach the state as their own members; from outside it is
@@ -104,7 +103,6 @@ private:
     void sayEverything();
 
     // records
-    QString GetSystemDir();
     bool SaveRecord();
     void readRecord();
     void reportFileError(const FileError &error, const QString &what);

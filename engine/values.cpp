@@ -46,7 +46,7 @@ bool isDigit(QChar c)
 double numericValue(const QString &text)
 {
     // No character above Latin-1 is part of a number: "?" stands in for it.
-    return leadingNumber(text.toLatin1().toStdString());
+    return rules::leadingNumber(text.toLatin1().toStdString());
 }
 
 double textToDouble(const QString &text)
@@ -60,7 +60,7 @@ double textToDouble(const QString &text)
     }
     const QByteArray latin = trimmed.toLatin1();
     char *end = nullptr;
-    const double value = parseDecimal(latin.constData(), &end);
+    const double value = rules::parseDecimal(latin.constData(), &end);
     if (end != latin.constData() + latin.size())
         raiseTypeMismatch();
     return checkedFloat(value);
@@ -74,16 +74,6 @@ Integer toInteger(double value)
     if (rounded < -32768.0 || rounded > 32767.0)
         raiseOverflow();
     return Integer(int16_t(rounded));
-}
-
-double intPart(double value)
-{
-    return std::floor(value);
-}
-
-double power(double base, double exponent)
-{
-    return checkedFloat(std::pow(base, exponent));
 }
 
 QString formatNumber(double value, const QString &pattern)

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // The value services the game relies on: checked 16-bit integers, the two
-// ways of reading a number out of a text, rounding, powers and the number
+// ways of reading a number out of a text, rounding and the number
 // patterns used on screen.
 #pragma once
 
@@ -62,12 +62,6 @@ double textToDouble(const QString &text);
 
 // A double to Integer: nearest, ties to even; overflow outside the range.
 Integer toInteger(double value);
-
-// Largest whole number not above the value.
-double intPart(double value);
-
-// Base to the exponent; a result that is not finite raises the overflow error.
-double power(double base, double exponent);
 
 // A float operation whose result is not finite raises the overflow error.
 double checkedFloat(double value);

@@ -39,7 +39,7 @@ QIcon programIcon()
 
 } // namespace
 
-FormsRuntime::FormsRuntime(const RefereeConnection::Place &place) : referee(place)
+FormsRuntime::FormsRuntime(const connection::RefereeConnection::Place &place) : referee(place)
 {
     referee.prepare();
     QApplication::setQuitOnLastWindowClosed(false);

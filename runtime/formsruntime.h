@@ -18,7 +18,7 @@ class QWidget;
 class FormsRuntime : public TavolaServices
 {
 public:
-    explicit FormsRuntime(const RefereeConnection::Place &place);
+    explicit FormsRuntime(const connection::RefereeConnection::Place &place);
     ~FormsRuntime() override;
 
     // Loads and shows the first Tavola, then runs the message loop until the
@@ -43,7 +43,7 @@ private:
     void showProgramIcon();
 
     ToolkitItalian toolkitItalian;
-    RefereeConnection referee;
+    connection::RefereeConnection referee;
     KeyboardKeeper keyboard;
     QPointer<TavolaForm> current;
     bool ended = false;

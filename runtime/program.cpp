@@ -15,7 +15,7 @@ int runProgram(int argc, char *argv[], const std::function<std::unique_ptr<Forms
         return *status;
     if (const auto tool = CommandLine::teacherTool(argc, argv); tool != CommandLine::TeacherTool::None) {
         QCoreApplication application(argc, argv);
-        RefereeConnection referee(RefereeConnection::placeOfProgram());
+        connection::RefereeConnection referee(connection::RefereeConnection::placeOfProgram());
         return tool == CommandLine::TeacherTool::ShowRecord ? showRecord(referee) : resetRecord(referee);
     }
     CommandLine::DisplayGuard guard;

@@ -44,7 +44,7 @@ int refused(const FileError &error)
 
 } // namespace
 
-int showRecord(RefereeConnection &referee)
+int showRecord(connection::RefereeConnection &referee)
 {
     QTextStream out(stdout);
     try {
@@ -70,7 +70,7 @@ int showRecord(RefereeConnection &referee)
     }
 }
 
-int resetRecord(RefereeConnection &referee)
+int resetRecord(connection::RefereeConnection &referee)
 {
     try {
         referee.resetRecord();

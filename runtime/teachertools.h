@@ -4,8 +4,10 @@
 // output, and the reset. The referee decides who may reset; these only ask.
 #pragma once
 
+namespace connection {
 class RefereeConnection;
+}
 
 // Print in Italian; give the program's exit status.
-int showRecord(RefereeConnection &referee);
-int resetRecord(RefereeConnection &referee);
+int showRecord(connection::RefereeConnection &referee);
+int resetRecord(connection::RefereeConnection &referee);

@@ -9,7 +9,7 @@
 int main(int argc, char *argv[])
 {
     return runProgram(argc, argv, [] {
-        RefereeConnection::Place place = RefereeConnection::placeOfProgram();
+        connection::RefereeConnection::Place place = connection::RefereeConnection::placeOfProgram();
         place.socketPath.clear();
         place.personalDirectory = QStringLiteral(VORTALMO_RECORD_DIR);
         place.refereeProgram = QStringLiteral(VORTALMO_TEST_REFEREE);

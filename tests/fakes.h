@@ -137,7 +137,6 @@ public:
 class FakeReferee : public RecordService
 {
 public:
-    QString windowsDirectory() override { return directory; }
     FakeReferee() { rules.start(now); }
     void startGame() override
     {

@@ -5,16 +5,19 @@
 # directory. Included from tests/CMakeLists.txt.
 
 # The tests' referee takes answers at once; everything else is the real one.
-vortalmo_add_referee(vortalmo-referee-prova "${CMAKE_CURRENT_BINARY_DIR}/records-unused" VORTALMO_ANSWER_FLOOR=0)
+add_executable(vortalmo-referee-prova ${CMAKE_CURRENT_LIST_DIR}/refereeprova.cpp)
+target_link_libraries(vortalmo-referee-prova PRIVATE vortalmo_referee)
+target_compile_definitions(vortalmo-referee-prova PRIVATE
+    VORTALMO_RECORD_DIR="${CMAKE_CURRENT_BINARY_DIR}/records-unused" VORTALMO_SLOT_DIR="${VORTALMO_SLOT_DIR}")
 
 add_executable(recordsaver ${CMAKE_CURRENT_LIST_DIR}/recordsaver.cpp)
 target_include_directories(recordsaver PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(recordsaver PRIVATE vortalmo_records vortalmo_engine vortalmo_rules Qt6::Core)
+target_link_libraries(recordsaver PRIVATE vortalmo_connection vortalmo_engine vortalmo_rules Qt6::Core)
 target_compile_definitions(recordsaver PRIVATE REFEREE="$<TARGET_FILE:vortalmo-referee-prova>")
 
 add_executable(tst_recordfiles ${CMAKE_CURRENT_LIST_DIR}/tst_recordfiles.cpp)
 target_include_directories(tst_recordfiles PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(tst_recordfiles PRIVATE vortalmo_records vortalmo_engine vortalmo_rules Qt6::Test)
+target_link_libraries(tst_recordfiles PRIVATE vortalmo_connection vortalmo_engine vortalmo_rules Qt6::Test)
 target_compile_definitions(tst_recordfiles PRIVATE
     RECORDSAVER="$<TARGET_FILE:recordsaver>" REFEREE="$<TARGET_FILE:vortalmo-referee-prova>"
     REAL_REFEREE="$<TARGET_FILE:vortalmo-referee>")
@@ -23,7 +26,7 @@ add_dependencies(tst_recordfiles recordsaver vortalmo-referee-prova vortalmo-ref
 add_test(NAME tst_recordfiles COMMAND tst_recordfiles)
 set_tests_properties(tst_recordfiles PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    TIMEOUT 300)
+    TIMEOUT 300 LABELS "unit;realtime")
 
 vortalmo_add_test(tst_rules)
 target_link_libraries(tst_rules PRIVATE vortalmo_rules)

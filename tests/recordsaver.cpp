@@ -40,7 +40,7 @@ int main(int argc, char **argv)
     const int rounds = QByteArray(argv[5]).toInt();
     const int step = argc == 7 ? QByteArray(argv[6]).toInt() : 0;
 
-    RefereeConnection files({QString(), QString(), referee, directory});
+    connection::RefereeConnection files({QString(), referee, directory});
     for (int round = 0; round < rounds; ++round) {
         const int score = firstScore + round * step;
         FakeControls controls;

@@ -58,7 +58,7 @@ void TestBoxes::enterOnEachKindOfBox()
     QFETCH(QStringList, buttons);
     QFETCH(QString, title);
     QFETCH(int, answer);
-    FormsRuntime runtime({QString(), QString(), QString(), QDir::tempPath() + QStringLiteral("/vortalmo-no-records")});
+    FormsRuntime runtime({QString(), QString(), QDir::tempPath() + QStringLiteral("/vortalmo-no-records")});
 
     // Looks at the box once it is up, then presses Enter on it.
     int seenIcon = -1;

@@ -5,6 +5,7 @@
 // waits for a lock somebody else holds and what it leaves of the caller's
 // alarm, the size a record may have, the recovery of a save cut short, and
 // the history of the record's changes with the teachers' reset.
+#include "failure.h"
 #include "recorddirectory.h"
 
 #include <QByteArray>
@@ -22,6 +23,9 @@
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+using referee::RecordDirectory;
+using referee::RecordPair;
 
 namespace {
 
@@ -250,14 +254,14 @@ void TestRecordDirectory::heldLockIsWaitedForAboutThreeSeconds()
     LockHolder other(records.path(), heldExclusive);
     QVERIFY(other.holding);
 
-    std::optional<KeeperError> error;
+    std::optional<referee::Failure> error;
     const auto start = steady_clock::now();
     try {
         if (saving)
             directory.save(31, "Carla", "storia");
         else
             directory.load();
-    } catch (const KeeperError &caught) {
+    } catch (const referee::Failure &caught) {
         error = caught;
     }
     const double seconds = duration<double>(steady_clock::now() - start).count();
@@ -326,10 +330,10 @@ void TestRecordDirectory::recordFileSizeBound()
     QVERIFY(writeBytes(records.filePath(file), bytes));
     RecordDirectory directory(QFile::encodeName(records.path()).toStdString());
     std::optional<RecordPair> pair;
-    std::optional<KeeperError> error;
+    std::optional<referee::Failure> error;
     try {
         pair = directory.load();
-    } catch (const KeeperError &caught) {
+    } catch (const referee::Failure &caught) {
         error = caught;
     }
     if (isARecord) {
@@ -383,13 +387,13 @@ void TestRecordDirectory::onlyAPlainFileIsARecord()
         break;
     }
     RecordDirectory directory(QFile::encodeName(records.path()).toStdString());
-    std::optional<KeeperError> error;
+    std::optional<referee::Failure> error;
     try {
         if (saving)
             directory.save(31, "Carla", "storia");
         else
             directory.load();
-    } catch (const KeeperError &caught) {
+    } catch (const referee::Failure &caught) {
         error = caught;
     }
     QVERIFY(error);

@@ -57,11 +57,11 @@ const QString tooLong = QStringLiteral("troppo lungo per essere un record");
 const QString busy = QStringLiteral("il record è occupato da un altro gioco da più di 3 secondi");
 
 const QString stored = QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\"");
-const QString keeperProgram = QStringLiteral(REFEREE);
+const QString refereeProgram = QStringLiteral(REFEREE);
 
-RefereeConnection::Place placeIn(const QString &records, const QString &referee = keeperProgram)
+connection::RefereeConnection::Place placeIn(const QString &records, const QString &referee = refereeProgram)
 {
-    return {QString(), QString(), referee, records};
+    return {QString(), referee, records};
 }
 
 // The value of the question on screen, as a player works it out.
@@ -218,7 +218,7 @@ struct Observed
 
 Observed observe(const QString &records)
 {
-    RefereeConnection files(placeIn(records));
+    connection::RefereeConnection files(placeIn(records));
     Observed seen;
     try {
         files.startGame();
@@ -235,7 +235,7 @@ Observed observe(const QString &records)
 // "kept", or the error.
 QString save(const QString &records, int score, const QByteArray &holder)
 {
-    RefereeConnection files(placeIn(records));
+    connection::RefereeConnection files(placeIn(records));
     try {
         files.startGame();
         for (int i = 0; i < score; ++i)
@@ -289,14 +289,14 @@ QString pairProblem(const Observed &seen, const std::function<QString(int)> &nam
     return QString();
 }
 
-// One game on the real engine with the keeper.
+// One game on the real engine with the referee.
 struct PlayedGame
 {
-    explicit PlayedGame(const QString &directory, const QString &referee = keeperProgram)
+    explicit PlayedGame(const QString &directory, const QString &referee = refereeProgram)
         : files(placeIn(directory, referee))
     {
     }
-    explicit PlayedGame(const RefereeConnection::Place &place) : files(place) { }
+    explicit PlayedGame(const connection::RefereeConnection::Place &place) : files(place) { }
 
     void load(const QString &name)
     {
@@ -331,7 +331,7 @@ struct PlayedGame
 
     FakeControls controls;
     FakeServices services;
-    RefereeConnection files;
+    connection::RefereeConnection files;
     Tavola tavola{controls, services, files};
 };
 
@@ -368,7 +368,7 @@ pid_t serveOnce(const QString &path, const QString &records, const QByteArray &r
             ::_exit(0);
         }
         ::dup2(connection, STDIN_FILENO);
-        const QByteArray program = QFile::encodeName(keeperProgram);
+        const QByteArray program = QFile::encodeName(refereeProgram);
         const QByteArray directory = QFile::encodeName(records);
         ::execl(program.constData(), program.constData(), "--personale", directory.constData(), nullptr);
         ::_exit(127);
@@ -385,7 +385,7 @@ class TestRecordFiles : public QObject
 
 private slots:
     // bytes and permissions
-    void createsFilesForTheKeepersGroupOnly();
+    void createsFilesForTheRefereesGroupOnly();
     void readLeavesExistingFilesAlone_data();
     void readLeavesExistingFilesAlone();
     void saveWritesOneLineEach_data();
@@ -408,7 +408,7 @@ private slots:
     void interruptedSaveIsFinishedOrUndone_data();
     void interruptedSaveIsFinishedOrUndone();
 
-    // the engine through the keeper
+    // the engine through the referee
     void engineStoresTheRecord_data();
     void engineStoresTheRecord();
     void engineKeepsABetterRecord_data();
@@ -432,9 +432,9 @@ private slots:
     void killedSaverLeavesAWholeRecord();
 };
 
-void TestRecordFiles::createsFilesForTheKeepersGroupOnly()
+void TestRecordFiles::createsFilesForTheRefereesGroupOnly()
 {
-    // Whatever umask the pupil has, the files are the keeper's group's alone.
+    // Whatever umask the pupil has, the files are the referee's group's alone.
     UmaskGuard umask(0);
     QTemporaryDir root;
     const QString records = root.path() + QStringLiteral("/games/vortalmo");
@@ -642,7 +642,7 @@ void TestRecordFiles::faultsChangeNothing_data()
             << Fault::ReadOnly << lockName << Operation::Save << lockName << denied;
 }
 
-// A fault in place of a record or of the lock file: the keeper answers with
+// A fault in place of a record or of the lock file: the referee answers with
 // the file and an Italian reason, and nothing anywhere changes: not the
 // other record, not what a symlink points to, and no temporary is left.
 void TestRecordFiles::faultsChangeNothing()
@@ -908,7 +908,7 @@ void TestRecordFiles::readerInReadOnlyDirectory()
 
 void TestRecordFiles::interruptedSaveIsFinishedOrUndone_data()
 {
-    // What a keeper saving "31" by Bruno over "30" by Anna leaves when killed.
+    // What a referee saving "31" by Bruno over "30" by Anna leaves when killed.
     QTest::addColumn<QByteArray>("scoreOnDisk");
     QTest::addColumn<QByteArray>("firstTemporary");   // its content, or null for none
     QTest::addColumn<QByteArray>("followerTemporary"); // idem
@@ -933,7 +933,7 @@ void TestRecordFiles::interruptedSaveIsFinishedOrUndone_data()
                                                         << true;
 }
 
-// The temporaries' names tell the next keeper whether the dead one's save
+// The temporaries' names tell the next referee whether the dead one's save
 // was committed (the score renamed): then the holder is put in place;
 // otherwise the temporaries are thrown away.
 void TestRecordFiles::interruptedSaveIsFinishedOrUndone()
@@ -1143,8 +1143,7 @@ void TestRecordFiles::silentRefereeIsGivenUpAfterTenSeconds()
     QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     QCOMPARE(::listen(listener, 4), 0);
 
-    RefereeConnection files({socketPath, root.filePath(QStringLiteral("class")), keeperProgram,
-                             root.filePath(QStringLiteral("mine"))});
+    connection::RefereeConnection files({socketPath, refereeProgram, root.filePath(QStringLiteral("mine"))});
     QElapsedTimer waited;
     waited.start();
     files.startGame();
@@ -1174,7 +1173,7 @@ void TestRecordFiles::concurrentSaversKeepPairsWhole()
     std::vector<std::unique_ptr<QProcess>> processes;
     for (int k = 0; k < savers; ++k) {
         auto &process = processes.emplace_back(std::make_unique<QProcess>());
-        process->start(QStringLiteral(RECORDSAVER), {keeperProgram, records, QString::number(savers + k), players[k],
+        process->start(QStringLiteral(RECORDSAVER), {refereeProgram, records, QString::number(savers + k), players[k],
                                                      QString::number(rounds), QString::number(savers)});
     }
     for (const auto &process : processes)
@@ -1215,7 +1214,7 @@ void TestRecordFiles::concurrentSaversKeepPairsWhole()
     qInfo("%d saves, %d pairs observed", saves, observations);
 }
 
-// A saver and its keeper killed at random moments, many of them in the
+// A saver and its referee killed at random moments, many of them in the
 // middle of a save, always leave a whole record: the old pair or the new one.
 void TestRecordFiles::killedSaverLeavesAWholeRecord()
 {
@@ -1229,13 +1228,13 @@ void TestRecordFiles::killedSaverLeavesAWholeRecord()
     int last = 0;
     for (int i = 0; i < kills; ++i) {
         QProcess saver;
-        saver.start(QStringLiteral(RECORDSAVER), {keeperProgram, records, QString::number(last + 1), player,
+        saver.start(QStringLiteral(RECORDSAVER), {refereeProgram, records, QString::number(last + 1), player,
                                                   QStringLiteral("30000"), QStringLiteral("1")});
         QVERIFY2(saver.waitForStarted(), qPrintable(saver.errorString()));
         // Into its loop of saves, then a random moment more.
         QVERIFY2(saver.waitForReadyRead(), saver.readAllStandardError().constData());
         QThread::usleep(QRandomGenerator::global()->bounded(20000));
-        // The saver leads a process group: its keeper dies with it, maybe
+        // The saver leads a process group: its referee dies with it, maybe
         // halfway through a save.
         ::kill(-pid_t(saver.processId()), SIGKILL);
         QVERIFY(saver.waitForFinished());
@@ -1250,7 +1249,7 @@ void TestRecordFiles::killedSaverLeavesAWholeRecord()
 
     // The next save clears what the killed ones left behind.
     QProcess saver;
-    saver.start(QStringLiteral(RECORDSAVER), {keeperProgram, records, QString::number(last + 1), player, QStringLiteral("1")});
+    saver.start(QStringLiteral(RECORDSAVER), {refereeProgram, records, QString::number(last + 1), player, QStringLiteral("1")});
     QVERIFY(saver.waitForFinished());
     QCOMPARE(saver.exitCode(), 0);
     QCOMPARE(leftovers(records), QStringList());
@@ -1287,7 +1286,7 @@ void TestRecordFiles::unreachableClassRecordIsToldOnce()
     const pid_t server = listening ? serveOnce(socketPath, root.filePath(QStringLiteral("class")), refusal) : -1;
     QVERIFY(!listening || server > 0);
 
-    PlayedGame game(RefereeConnection::Place{socketPath, root.filePath(QStringLiteral("class")), keeperProgram, personal});
+    PlayedGame game(connection::RefereeConnection::Place{socketPath, refereeProgram, personal});
     game.load(QStringLiteral("Anna"));
     game.tavola.raise(Tavola::Event::Activate);
     game.exitWith(QStringLiteral("5"));
@@ -1318,7 +1317,7 @@ void TestRecordFiles::refereeLostMidGameHandsOver()
     seedRecord(personal, 1, QStringLiteral("Zoe"));
     const pid_t server = serveOnce(socketPath, root.filePath(QStringLiteral("class")));
     QVERIFY(server > 0);
-    PlayedGame game(RefereeConnection::Place{socketPath, root.filePath(QStringLiteral("class")), keeperProgram, personal});
+    PlayedGame game(connection::RefereeConnection::Place{socketPath, refereeProgram, personal});
     game.load(QStringLiteral("Anna"));
     QCOMPARE(game.errorBoxes(), QStringList());
     QCOMPARE(game.controls.caption(LabelName::lblpunti), QString());
@@ -1361,7 +1360,7 @@ void TestRecordFiles::refereeStoresItsOwnCount()
     QFETCH(int, right);
     QFETCH(int, wrong);
     QTemporaryDir records;
-    RefereeConnection files(placeIn(records.path()));
+    connection::RefereeConnection files(placeIn(records.path()));
     files.startGame();
     for (int i = 0; i < right + wrong; ++i) {
         // The wrong ones first, so that the right count is not the number
@@ -1432,7 +1431,7 @@ void TestRecordFiles::refereeRepliesAreChecked()
                                 "    INIZIA) echo VIA ;;\n    DOMANDA) echo '" + question + "' ;;\n"
                                 "    RISPOSTA) echo '" + verdict + "' ;;\n    *) exit 0 ;;\n    esac\ndone\n"));
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
-    RefereeConnection files(placeIn(root.filePath(QStringLiteral("records")), program));
+    connection::RefereeConnection files(placeIn(root.filePath(QStringLiteral("records")), program));
     files.startGame();
     QString seen;
     try {
@@ -1479,7 +1478,7 @@ void TestRecordFiles::preparedConnectionStartsTheGame()
     QString told;
     StoredRecord record;
     {
-        RefereeConnection referee({socketPath, classRecords, keeperProgram, root.filePath(QStringLiteral("mine"))});
+        connection::RefereeConnection referee({socketPath, refereeProgram, root.filePath(QStringLiteral("mine"))});
         referee.prepare();
         if (goneMeanwhile) {
             ::kill(server, SIGKILL);

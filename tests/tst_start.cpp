@@ -43,7 +43,6 @@ void TestStart::welcomesThePlayer()
     QCOMPARE(game.caption(LabelName::lblconto), QStringLiteral("00:15:00"));
     QCOMPARE(game.tavola.state().ticksLeft.toInt(), 900);
     QVERIFY(game.controls.timerEnabled);
-    QCOMPARE(game.tavola.state().recordDir, QStringLiteral("/var/games/vortalmo/"));
 }
 
 void TestStart::firstStartCreatesEmptyRecord()

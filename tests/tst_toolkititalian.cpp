@@ -36,7 +36,7 @@ private:
 void TestToolkitItalian::initTestCase()
 {
     QVERIFY2(!QLocale::system().name().startsWith(QLatin1String("it")), "the test must run under a non-Italian language");
-    runtime = new FormsRuntime({QString(), QString(), QString(), QDir::tempPath() + QStringLiteral("/vortalmo-no-records")});
+    runtime = new FormsRuntime({QString(), QString(), QDir::tempPath() + QStringLiteral("/vortalmo-no-records")});
     // A right click anywhere: the translation arrives before the first menu.
     QWidget somewhere;
     QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(1, 1), QPoint(1, 1));

@@ -4,10 +4,13 @@
 // never what the caller says of itself.
 #pragma once
 
-#include "posixio.h"
+#include "fd.h"
 
 #include <string>
 #include <sys/types.h>
+
+namespace referee {
+
 
 struct Caller
 {
@@ -22,11 +25,13 @@ struct Caller
 // The teachers' group: its members may reset the record.
 inline constexpr char teachersGroup[] = "vortalmo-maestri";
 
-// The peer of the connected socket FD. Throws KeeperError when FD is not a
+// The peer of the connected socket FD. Throws Failure when FD is not a
 // connected local socket.
 Caller identifyCaller(int fd);
 
 // Takes one of the few connections an account may hold at once, as a lock
 // on a file in SLOTDIRECTORY that the kernel drops when the referee ends.
 // Gives an invalid Fd when all are taken.
-Fd takeConnectionSlot(const std::string &slotDirectory, uid_t uid);
+protocol::Fd takeConnectionSlot(const std::string &slotDirectory, uid_t uid);
+
+} // namespace referee

@@ -31,7 +31,7 @@
 
 #include <cstddef>
 
-namespace keeper {
+namespace protocol {
 
 inline constexpr char readRequest[] = "LEGGI";
 inline constexpr char startRequest[] = "INIZIA";
@@ -79,4 +79,4 @@ inline constexpr int sessionSeconds = 60 * 60;
 // Connections one account may hold at once to the machine's referee.
 inline constexpr int connectionsPerAccount = 4;
 
-} // namespace keeper
+} // namespace protocol

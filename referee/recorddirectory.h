@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-// The record directory as the keeper works on it: the score file, the holder
+// The record directory as the referee works on it: the score file, the holder
 // file, the lock file beside them and the temporaries of a save.
 #pragma once
 
-#include "posixio.h"
+#include "fd.h"
 #include "protocol.h"
 
 #include <optional>
 #include <string>
+
+namespace referee {
+
 
 struct RecordPair
 {
@@ -42,12 +45,12 @@ public:
 
 private:
     std::string pathOf(const std::string &name) const;
-    Fd lock(bool exclusive);
+    protocol::Fd lock(bool exclusive);
     void ensureFile(const std::string &name);
     // The file's bytes; a file longer than a record can be is an error.
     std::string readRecord(const std::string &name);
     // The file's bytes, or none when it is longer than a record can be.
-    std::optional<std::string> readRecordFile(const std::string &name, std::size_t limit = keeper::maxFileSize);
+    std::optional<std::string> readRecordFile(const std::string &name, std::size_t limit = protocol::maxFileSize);
     void checkReplaceable(const std::string &name);
     void replace(const std::string &scoreBytes, const std::string &holderBytes);
     void addToHistory(const std::string &line);
@@ -55,5 +58,7 @@ private:
     void finishInterruptedSaves();
 
     std::string path;
-    Fd directory;
+    protocol::Fd directory;
 };
+
+} // namespace referee

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 #include "caller.h"
 
+#include "failure.h"
+#include "posixio.h"
 #include "protocol.h"
 
 #include <fcntl.h>
@@ -12,6 +14,12 @@
 #include <unistd.h>
 
 #include <vector>
+
+namespace referee {
+
+using protocol::Fd;
+using protocol::retryInterrupted;
+
 
 namespace {
 
@@ -69,7 +77,7 @@ Caller identifyCaller(int fd)
     struct ucred peer = {};
     socklen_t size = sizeof peer;
     if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer)
-        failBecause(keeper::noPath, "il gioco non è collegato con un socket locale");
+        failBecause(protocol::noPath, "il gioco non è collegato con un socket locale");
     Caller caller;
     caller.uid = peer.uid;
     caller.account = accountName(peer.uid);
@@ -80,7 +88,7 @@ Caller identifyCaller(int fd)
 
 Fd takeConnectionSlot(const std::string &slotDirectory, uid_t uid)
 {
-    for (int slot = 0; slot < keeper::connectionsPerAccount; ++slot) {
+    for (int slot = 0; slot < protocol::connectionsPerAccount; ++slot) {
         const std::string path = slotDirectory + '/' + std::to_string(uid) + '-' + std::to_string(slot);
         Fd fd(retryInterrupted(
             [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600); }));
@@ -91,3 +99,5 @@ Fd takeConnectionSlot(const std::string &slotDirectory, uid_t uid)
     }
     return Fd();
 }
+
+} // namespace referee

@@ -7,6 +7,8 @@
 
 #include <locale.h>
 
+namespace rules {
+
 namespace {
 
 bool isDigit(char c)
@@ -67,3 +69,5 @@ double parseDecimal(const char *text, char **end)
     static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     return strtod_l(text, end, cLocale);
 }
+
+} // namespace rules

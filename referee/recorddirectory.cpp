@@ -3,8 +3,8 @@
 // The record files, shared by every pupil of the machine, often a whole
 // class at once:
 // - readers take a shared fcntl lock on "dasmino.lock", writers an exclusive
-//   one; the kernel (or the NFS lock manager) drops it when the keeper dies.
-//   Nobody waits for it more than a few seconds: a pupil who stops a keeper
+//   one; the kernel (or the NFS lock manager) drops it when the referee dies.
+//   Nobody waits for it more than a few seconds: a pupil who stops a referee
 //   that holds it costs the others their record for a while, not their game;
 // - a record is never written in place: each file goes to a temporary
 //   beside it, is flushed, and is renamed over the old one;
@@ -16,7 +16,10 @@
 // - a record file is read only up to a few KiB.
 #include "recorddirectory.h"
 
+#include "failure.h"
+#include "fileio.h"
 #include "leadingnumber.h"
+#include "posixio.h"
 #include "protocol.h"
 
 #include <dirent.h>
@@ -33,17 +36,24 @@
 #include <utility>
 #include <vector>
 
+namespace referee {
+
+using protocol::Fd;
+using protocol::retryInterrupted;
+using protocol::writeAll;
+
+
 namespace {
 
 const std::string scoreName = "dasmino.txt";
 const std::string holderName = "ndasmino.txt";
 const std::string lockName = "dasmino.lock";
 const std::string historyName = "storia.txt";
-constexpr std::size_t historyLimit = keeper::historyLength * (keeper::maxNameSize + 128);
+constexpr std::size_t historyLimit = protocol::historyLength * (protocol::maxNameSize + 128);
 
 constexpr mode_t fileMode = 0660;
 
-// mkdir -p, each new directory open to the keeper's group only.
+// mkdir -p, each new directory open to the referee's group only.
 void makeDirectory(const std::string &path, const std::string &reported)
 {
     struct stat st;
@@ -59,7 +69,7 @@ void makeDirectory(const std::string &path, const std::string &reported)
         makeDirectory(path.substr(0, slash), reported);
     if (::mkdir(path.c_str(), 0770) != 0) {
         const int error = errno;
-        // Another pupil's keeper may have made it a moment ago.
+        // Another pupil's referee may have made it a moment ago.
         if (error == EEXIST && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
             return;
         fail(reported, error == EEXIST ? ENOTDIR : error);
@@ -88,7 +98,7 @@ public:
         ::sigaction(SIGALRM, &action, &previous);
         lockWaitOver = 0;
         struct itimerval timer = {};
-        timer.it_value.tv_sec = keeper::lockWaitSeconds;
+        timer.it_value.tv_sec = protocol::lockWaitSeconds;
         timer.it_interval.tv_usec = 50000;
         ::setitimer(ITIMER_REAL, &timer, nullptr);
     }
@@ -120,7 +130,7 @@ void waitForLock(int fd, bool exclusive, const std::string &path)
             fail(path, errno);
         if (deadline.over())
             failBecause(path, "il record è occupato da un altro gioco da più di "
-                                  + std::to_string(keeper::lockWaitSeconds) + " secondi");
+                                  + std::to_string(protocol::lockWaitSeconds) + " secondi");
     }
 }
 
@@ -129,7 +139,7 @@ void waitForLock(int fd, bool exclusive, const std::string &path)
 //   ".ndasmino.txt.nuovo-Ab12Cd+dasmino.txt"  the holder, naming the first
 // Both are complete and flushed before the score's is renamed; from that
 // rename on the save is committed, and a holder's temporary whose score
-// temporary is gone is the new holder file, even if its keeper died.
+// temporary is gone is the new holder file, even if its referee died.
 const std::string temporaryMarker = ".nuovo-";
 constexpr std::size_t tokenLength = 6;
 
@@ -242,13 +252,13 @@ RecordPair RecordDirectory::load()
 {
     Fd held = lock(false);
     if (hasInterruptedSave()) {
-        // A keeper died between its renames: finish its save before reading,
+        // A referee died between its renames: finish its save before reading,
         // so as not to show its new score beside the old name.
         held.reset();
         try {
             Fd writer = lock(true);
             finishInterruptedSaves();
-        } catch (const KeeperError &) {
+        } catch (const Failure &) {
             // we read what there is
         }
         held = lock(false);
@@ -270,7 +280,7 @@ bool RecordDirectory::save(int score, const std::string &holder, const std::stri
     struct stat st;
     const std::string onDisk
             = existsAt(directory.get(), scoreName, &st) ? readRecordFile(scoreName).value_or(std::string()) : std::string();
-    if (!(leadingNumber(onDisk) < double(score)))
+    if (!(rules::leadingNumber(onDisk) < double(score)))
         return false;
     replace(std::to_string(score) + "\r\n", holder + "\r\n");
     addToHistory(historyLine);
@@ -307,7 +317,7 @@ void RecordDirectory::addToHistory(const std::string &line)
     if (existsAt(dir, historyName, &st) && S_ISREG(st.st_mode)) {
         try {
             old = readRecordFile(historyName, historyLimit).value_or(std::string());
-        } catch (const KeeperError &) {
+        } catch (const Failure &) {
         }
     }
     std::vector<std::string> lines;
@@ -321,7 +331,7 @@ void RecordDirectory::addToHistory(const std::string &line)
     }
     lines.push_back(line + '\n');
     std::string bytes;
-    const std::size_t first = lines.size() > keeper::historyLength ? lines.size() - keeper::historyLength : 0;
+    const std::size_t first = lines.size() > protocol::historyLength ? lines.size() - protocol::historyLength : 0;
     for (std::size_t i = first; i < lines.size(); ++i)
         bytes += lines[i];
     // Named as our own stray temporaries are, so a crash leaves nothing the
@@ -346,14 +356,14 @@ Fd RecordDirectory::lock(bool exclusive)
     Fd fd;
     try {
         fd = openRegularAt(directory.get(), lockName, lockPath, O_RDWR | O_CREAT, fileMode);
-    } catch (const KeeperError &) {
+    } catch (const Failure &) {
         const int error = errno;
         const bool readOnly = error == EACCES || error == EPERM || error == EROFS;
         if (exclusive || !readOnly)
             throw;
         try {
             fd = openRegularAt(directory.get(), lockName, lockPath, O_RDONLY);
-        } catch (const KeeperError &) {
+        } catch (const Failure &) {
             if (errno == ENOENT || errno == EACCES || errno == EPERM)
                 return Fd();
             throw;
@@ -479,7 +489,7 @@ void RecordDirectory::replace(const std::string &scoreBytes, const std::string &
         discard();
         fail(pathOf(scoreName), error);
     }
-    // From here on the save is done even if the keeper dies; a holder
+    // From here on the save is done even if the referee dies; a holder
     // temporary that cannot be renamed now is put in place under the next
     // lock, so it is no reason to report a failed save. The flush of the
     // directory makes the renames durable; the records are replaced
@@ -499,8 +509,8 @@ bool RecordDirectory::hasInterruptedSave()
     return false;
 }
 
-// Puts in place what a dead keeper committed and removes every other
-// temporary. Only under the exclusive lock: then no keeper is halfway
+// Puts in place what a dead referee committed and removes every other
+// temporary. Only under the exclusive lock: then no referee is halfway
 // through a save. Only plain files carrying our own holder temporary's name
 // are put in place, and only over the holder file.
 void RecordDirectory::finishInterruptedSaves()
@@ -537,3 +547,5 @@ void RecordDirectory::finishInterruptedSaves()
     if (changed)
         ::fsync(dir);
 }
+
+} // namespace referee

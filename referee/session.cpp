@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 #include "session.h"
 
+#include "failure.h"
+#include "posixio.h"
 #include "protocol.h"
 #include "recorddirectory.h"
 
@@ -16,11 +18,10 @@
 #include <memory>
 #include <random>
 
-// The tests' referee answers without the floor, so that a test plays a
-// whole game without waiting; the installed one never.
-#ifndef VORTALMO_ANSWER_FLOOR
-#define VORTALMO_ANSWER_FLOOR rules::answerFloor
-#endif
+namespace referee {
+
+using protocol::retryInterrupted;
+
 
 namespace {
 
@@ -86,9 +87,9 @@ rules::Millis monotonicMillis()
     return rules::Millis(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-Session::Session(int fd, Caller caller, std::string directory)
-    : fd(fd), caller(std::move(caller)), directory(std::move(directory)), game(newRandom(), VORTALMO_ANSWER_FLOOR),
-      deadline(monotonicMillis() + rules::Millis(keeper::sessionSeconds) * 1000)
+Session::Session(int fd, Caller caller, std::string directory, rules::Millis answerFloor)
+    : fd(fd), caller(std::move(caller)), directory(std::move(directory)), game(newRandom(), answerFloor),
+      deadline(monotonicMillis() + rules::Millis(protocol::sessionSeconds) * 1000)
 {
 }
 
@@ -113,7 +114,7 @@ bool Session::waitForInput()
     if (left <= 0)
         return false;
     struct pollfd wanted = {fd, POLLIN, 0};
-    const int timeout = int(std::min<rules::Millis>(left, rules::Millis(keeper::idleSeconds) * 1000));
+    const int timeout = int(std::min<rules::Millis>(left, rules::Millis(protocol::idleSeconds) * 1000));
     return retryInterrupted([&] { return ::poll(&wanted, 1, timeout); }) == 1;
 }
 
@@ -137,7 +138,7 @@ bool Session::readLine(std::string *line, bool *tooLong)
             buffer.erase(0, end + 1);
             return true;
         }
-        if (buffer.size() > keeper::maxLineSize) {
+        if (buffer.size() > protocol::maxLineSize) {
             *tooLong = true;
             return false;
         }
@@ -164,27 +165,27 @@ bool Session::handle(const std::string &line)
     const std::string argument = blank == std::string::npos ? std::string() : line.substr(blank + 1);
     const bool bare = blank == std::string::npos;
     try {
-        if (command == keeper::readRequest && bare) {
+        if (command == protocol::readRequest && bare) {
             RecordDirectory records(directory);
             const RecordPair pair = records.load();
-            reply(std::string(keeper::recordReply) + ' ' + number(int(pair.score.size())) + ' '
+            reply(std::string(protocol::recordReply) + ' ' + number(int(pair.score.size())) + ' '
                   + number(int(pair.holder.size())) + '\n' + pair.score + pair.holder);
             return true;
         }
-        if (command == keeper::historyRequest && bare) {
+        if (command == protocol::historyRequest && bare) {
             RecordDirectory records(directory);
             const std::string history = records.history();
-            reply(std::string(keeper::historyReply) + ' ' + number(int(history.size())) + '\n' + history);
+            reply(std::string(protocol::historyReply) + ' ' + number(int(history.size())) + '\n' + history);
             return true;
         }
-        if (command == keeper::resetRequest && bare)
+        if (command == protocol::resetRequest && bare)
             return reset();
-        if (command == keeper::saveRequest)
+        if (command == protocol::saveRequest)
             return store(argument);
-    } catch (const KeeperError &error) {
+    } catch (const Failure &error) {
         // The files failed, not the game: it may go on.
-        reply(std::string(keeper::errorReply) + '\n' + error.path + '\n' + error.reason + '\n');
-        return !finished || command != keeper::saveRequest;
+        reply(std::string(protocol::errorReply) + '\n' + error.path + '\n' + error.reason + '\n');
+        return !finished || command != protocol::saveRequest;
     }
     return handleGame(command, bare ? std::string() : argument);
 }
@@ -193,21 +194,21 @@ bool Session::handleGame(const std::string &command, const std::string &argument
 {
     if (finished)
         return refuse("la partita è finita");
-    if (command == keeper::startRequest && argument.empty()) {
+    if (command == protocol::startRequest && argument.empty()) {
         if (game.started())
             return refuse("la partita è già iniziata");
         game.start(monotonicMillis());
-        reply(std::string(keeper::startedReply) + '\n');
+        reply(std::string(protocol::startedReply) + '\n');
         return true;
     }
-    if (command == keeper::questionRequest && argument.empty()) {
+    if (command == protocol::questionRequest && argument.empty()) {
         if (!game.started())
             return refuse("la partita non è ancora iniziata");
         const rules::Question question = game.pose(monotonicMillis());
-        reply(std::string(keeper::questionReply) + ' ' + number(question.base) + ' ' + number(question.exponent) + '\n');
+        reply(std::string(protocol::questionReply) + ' ' + number(question.base) + ' ' + number(question.exponent) + '\n');
         return true;
     }
-    if (command == keeper::answerRequest)
+    if (command == protocol::answerRequest)
         return answer(argument);
     return refuse("messaggio non valido");
 }
@@ -220,16 +221,16 @@ bool Session::answer(const std::string &typed)
     const std::string counts = number(verdict.right) + ' ' + number(verdict.wrong) + '\n';
     switch (verdict.outcome) {
     case rules::Outcome::Right:
-        reply(std::string(keeper::rightReply) + ' ' + number(verdict.praise) + ' ' + counts);
+        reply(std::string(protocol::rightReply) + ' ' + number(verdict.praise) + ' ' + counts);
         break;
     case rules::Outcome::Wrong:
-        reply(std::string(keeper::wrongReply) + ' ' + number(verdict.expected) + ' ' + counts);
+        reply(std::string(protocol::wrongReply) + ' ' + number(verdict.expected) + ' ' + counts);
         break;
     case rules::Outcome::TooSoon:
-        reply(std::string(keeper::tooSoonReply) + ' ' + counts);
+        reply(std::string(protocol::tooSoonReply) + ' ' + counts);
         break;
     case rules::Outcome::TimeOver:
-        reply(std::string(keeper::timeOverReply) + ' ' + counts);
+        reply(std::string(protocol::timeOverReply) + ' ' + counts);
         break;
     }
     return true;
@@ -242,7 +243,7 @@ bool Session::store(const std::string &argument)
     std::size_t size = 0;
     if (!parseCount(argument, &size))
         return refuse("messaggio non valido");
-    if (size > keeper::maxNameSize)
+    if (size > protocol::maxNameSize)
         return refuse("il nome è troppo lungo");
     std::string name;
     if (!readBytes(size, &name))
@@ -256,7 +257,7 @@ bool Session::store(const std::string &argument)
     RecordDirectory records(directory);
     const std::string line = now() + '\t' + number(game.right()) + '\t' + caller.account + '\t' + holder;
     const bool stored = records.save(game.right(), holder, line);
-    reply(std::string(stored ? keeper::storedReply : keeper::notBeatenReply) + '\n');
+    reply(std::string(stored ? protocol::storedReply : protocol::notBeatenReply) + '\n');
     return true;
 }
 
@@ -267,13 +268,13 @@ bool Session::reset()
                       + ") o l'amministratore può azzerare il record");
     RecordDirectory records(directory);
     records.reset(now() + "\t-\t" + caller.account + '\t');
-    reply(std::string(keeper::resetReply) + '\n');
+    reply(std::string(protocol::resetReply) + '\n');
     return true;
 }
 
 bool Session::refuse(const std::string &reason)
 {
-    reply(std::string(keeper::errorReply) + '\n' + keeper::noPath + '\n' + reason + '\n');
+    reply(std::string(protocol::errorReply) + '\n' + protocol::noPath + '\n' + reason + '\n');
     return false;
 }
 
@@ -292,3 +293,5 @@ void Session::reply(const std::string &text)
         sent += std::size_t(done);
     }
 }
+
+} // namespace referee

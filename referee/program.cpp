@@ -1,23 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-// vortalmo-referee: plays each game with the pupil and keeps the record.
-//
-// Installed, systemd starts one referee for each connection to its socket,
-// as the system user "games", which no pupil can signal, stop, trace or
-// slow down; the record directory is writable by that user alone. It draws
-// every question, judges every answer, counts and keeps the clock, so the
-// score it stores is its own. It trusts nothing of the game: not a line
-// beyond what the protocol allows, not how long the game takes to send one.
-//
-// Run by the game itself, over a socket pair, on a directory of the player's
-// own (the build tree, the tests, a machine without the service), it does
-// the same work with no more rights than the player.
-//
-//   vortalmo-referee                    the machine's referee, on standard input
-//   vortalmo-referee --personale DIR    the player's own record in DIR
-//
-// Protocol: see protocol.h.
+#include "program.h"
+
 #include "caller.h"
+#include "failure.h"
+#include "fileio.h"
+#include "posixio.h"
 #include "protocol.h"
 #include "session.h"
 
@@ -32,12 +20,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-#ifndef VORTALMO_RECORD_DIR
-#error "VORTALMO_RECORD_DIR must name the record directory"
-#endif
-#ifndef VORTALMO_SLOT_DIR
-#error "VORTALMO_SLOT_DIR must name where the referees count each account's connections"
-#endif
+namespace referee {
 
 namespace {
 
@@ -73,30 +56,30 @@ void startClean()
 
 int usage()
 {
-    writeAll(STDERR_FILENO, "uso: vortalmo-referee [--personale DIRECTORY]  (il gioco lo avvia da sé)\n");
+    protocol::writeAll(STDERR_FILENO, "uso: vortalmo-referee [--personale DIRECTORY]  (il gioco lo avvia da sé)\n");
     return 2;
 }
 
 // An answer the game does not take within this time is dropped.
 void boundSends(int fd)
 {
-    const struct timeval timeout = {keeper::replyWaitMilliseconds / 1000, 0};
+    const struct timeval timeout = {protocol::replyWaitMilliseconds / 1000, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
 void refuseAndEnd(int fd, const std::string &path, const std::string &reason)
 {
-    const std::string text = std::string(keeper::errorReply) + '\n' + path + '\n' + reason + '\n';
+    const std::string text = std::string(protocol::errorReply) + '\n' + path + '\n' + reason + '\n';
     ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 } // namespace
 
-int main(int argc, char *argv[])
+int run(int argc, char *argv[], const Settings &settings)
 {
     startClean();
     const int fd = STDIN_FILENO;
-    std::string directory = VORTALMO_RECORD_DIR;
+    std::string directory = settings.recordDirectory;
     const bool personal = argc == 3 && std::strcmp(argv[1], "--personale") == 0;
     if (personal)
         directory = argv[2];
@@ -107,25 +90,27 @@ int main(int argc, char *argv[])
     Caller caller;
     try {
         caller = identifyCaller(fd);
-    } catch (const KeeperError &error) {
-        writeAll(STDERR_FILENO, "vortalmo-referee: " + error.reason + '\n');
+    } catch (const Failure &error) {
+        protocol::writeAll(STDERR_FILENO, "vortalmo-referee: " + error.reason + '\n');
         return usage();
     }
     boundSends(fd);
 
     // On the machine's referee, one account holds only a few games at once:
     // a pupil who opens connections by the hundred takes no one else's.
-    Fd slot;
+    protocol::Fd slot;
     if (!personal) {
-        slot = takeConnectionSlot(VORTALMO_SLOT_DIR, caller.uid);
+        slot = takeConnectionSlot(settings.slotDirectory, caller.uid);
         if (!slot.valid()) {
-            refuseAndEnd(fd, keeper::noPath,
-                         "hai già " + std::to_string(keeper::connectionsPerAccount) + " partite aperte: chiudine una");
+            refuseAndEnd(fd, protocol::noPath,
+                         "hai già " + std::to_string(protocol::connectionsPerAccount) + " partite aperte: chiudine una");
             // A refusal is the referee doing its work: a failure would leave
             // a failed unit in systemd for every connection a pupil opens.
             return 0;
         }
     }
-    Session(fd, caller, directory).run();
+    Session(fd, caller, directory, settings.answerFloor).run();
     return 0;
 }
+
+} // namespace referee

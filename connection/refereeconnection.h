@@ -1,17 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-// The game's side of the referee: one connection per game, to the
+// The game's side of the referee: one game per connection, to the
 // machine's referee (the installed game) or to one the game starts itself
-// over a socket pair, on the player's own record. Every answer is waited
-// for a bounded time.
+// over a socket pair, on the player's own record; the protocol's requests
+// and the checks of each reply, and the fallback on the player's own record
+// when the class's cannot be reached. The stream itself: transport.h.
 #pragma once
 
 #include "recordservice.h"
+#include "transport.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <optional>
+
+namespace connection {
 
 class RefereeConnection : public RecordService
 {
@@ -20,8 +24,6 @@ public:
     {
         // The machine's referee; empty: none, play on the player's own record.
         QString socketPath;
-        // The machine's record directory, named in messages.
-        QString sharedDirectory;
         // The referee program the game starts itself, and the directory of
         // the player's own record.
         QString refereeProgram;
@@ -42,7 +44,6 @@ public:
     // connection, or on a fresh one should it have gone meanwhile.
     void prepare();
 
-    QString windowsDirectory() override;
     void startGame() override;
     StoredRecord readRecord() override;
     PosedQuestion nextQuestion() override;
@@ -62,6 +63,8 @@ private:
     void openForTeacher();
     void startPersonal();
     void close();
+    // Names the referee at the other end in a message.
+    QString what() const;
     // Sends LINE (and PAYLOAD) and gives the reply's first line; for a
     // reply that carries bytes, BYTES receives them. A failure of the
     // connection throws FileError; an error reply too.
@@ -71,12 +74,12 @@ private:
     bool fallBack(const FileError &error);
 
     Place place;
-    QString directory;
     QString notice;
-    int fd = -1;
-    long long child = -1;
+    Transport transport;
     bool shared = false;
     bool started = false;
     bool prepared = false;
     std::optional<FileError> pending;
 };
+
+} // namespace connection

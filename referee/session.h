@@ -11,11 +11,15 @@
 
 #include <string>
 
+namespace referee {
+
+
 class Session
 {
 public:
-    // FD is the connection, DIRECTORY the record directory.
-    Session(int fd, Caller caller, std::string directory);
+    // FD is the connection, DIRECTORY the record directory; ANSWERFLOOR is
+    // the rules' own but for the tests' referee.
+    Session(int fd, Caller caller, std::string directory, rules::Millis answerFloor = rules::answerFloor);
 
     // Serves the game until it leaves, ends the game, breaks the protocol
     // or a bound runs out. Nothing is stored but by a whole "REGISTRA".
@@ -50,3 +54,5 @@ private:
 
 // Now, on a clock that only goes forward.
 rules::Millis monotonicMillis();
+
+} // namespace referee

@@ -1,0 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
+// vortalmo-referee, the record service: the program built for this
+// machine's record directory (see program.h).
+#include "program.h"
+
+int main(int argc, char *argv[])
+{
+    return referee::run(argc, argv, {VORTALMO_RECORD_DIR, VORTALMO_SLOT_DIR});
+}
