@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // vortalmo-referee, the record service: the program built for this
-// machine's record directory (see program.h).
-#include "program.h"
+// machine's record directory (see referee.h).
+#include "referee.h"
 
 int main(int argc, char *argv[])
 {

@@ -132,15 +132,16 @@ bool Session::receiveMore()
 bool Session::readLine(std::string *line, bool *tooLong)
 {
     for (;;) {
+        // A line past the bound is refused whether or not its end has come.
         const auto end = buffer.find('\n');
+        if (std::min(end, buffer.size()) > protocol::maxLineSize) {
+            *tooLong = true;
+            return false;
+        }
         if (end != std::string::npos) {
             *line = buffer.substr(0, end);
             buffer.erase(0, end + 1);
             return true;
-        }
-        if (buffer.size() > protocol::maxLineSize) {
-            *tooLong = true;
-            return false;
         }
         if (!receiveMore())
             return false;

@@ -2,19 +2,26 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 # The layers include only what lies below them:
-#   app -> runtime -> window, records -> engine
+#   app -> runtime -> window, connection -> engine -> rules
+#   connection -> protocol
+#   referee -> protocol, rules
+# rules, protocol and the referee are plain C++: no Qt header either.
 # Fails on any #include of a layer's header from a layer it must not know.
 #   layers.sh SOURCE_DIR
 set -euo pipefail
 cd "$1"
 
 declare -A allowed=(
-    [engine]="engine"
-    [records]="records engine"
+    [rules]="rules"
+    [protocol]="protocol"
+    [referee]="referee protocol rules"
+    [engine]="engine rules"
+    [connection]="connection engine protocol"
     [window]="window engine"
-    [runtime]="runtime window records engine"
+    [runtime]="runtime window connection engine"
     [app]="app runtime"
 )
+plain=(rules protocol referee)
 
 # The layer of each header, by its file name.
 declare -A layer_of
@@ -34,6 +41,12 @@ for layer in "${!allowed[@]}"; do
             failures=$((failures + 1))
         fi
     done < <(grep -rHo --include='*.h' --include='*.cpp' '^#include "[^"]*"' "$layer" | sed 's/#include "\(.*\)"$/\1/')
+done
+for layer in "${plain[@]}"; do
+    while IFS= read -r line; do
+        echo "FAIL: $line: Qt in $layer/, which is plain C++" >&2
+        failures=$((failures + 1))
+    done < <(grep -rHn --include='*.h' --include='*.cpp' -E '^#include <Q' "$layer" || true)
 done
 ((failures == 0)) || exit 1
 echo "layers: OK"

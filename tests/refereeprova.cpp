@@ -3,7 +3,7 @@
 // vortalmo-referee-prova: the referee as installed, but for the answer
 // floor: it takes answers at once, so that a test plays a whole game without
 // waiting. Nothing of it ships; the floor is tested on the real referee.
-#include "program.h"
+#include "referee.h"
 
 int main(int argc, char *argv[])
 {

@@ -557,6 +557,14 @@ void TestRecordFiles::refereeRefusesWhatNoGameSends_data()
     QTest::newRow("64 bytes without a line end") << QByteArray(64, 'A') << QByteArray();
     QTest::newRow("65 bytes without a line end") << QByteArray(65, 'A')
                                                  << QByteArray("ERRORE\n-\nmessaggio troppo lungo\n");
+    // Whatever ends it: a line of 65 bytes is refused even with its line end.
+    QTest::newRow("64 bytes and a line end") << QByteArray(64, 'A') + '\n'
+                                             << QByteArray("ERRORE\n-\nmessaggio non valido\n");
+    QTest::newRow("65 bytes and a line end") << QByteArray(65, 'A') + '\n'
+                                             << QByteArray("ERRORE\n-\nmessaggio troppo lungo\n");
+    QTest::newRow("a 500-byte answer and a line end")
+            << QByteArray("INIZIA\nDOMANDA\nRISPOSTA ") + QByteArray(491, '1') + '\n'
+            << QByteArray("VIA\nDOMANDA * *\nERRORE\n-\nmessaggio troppo lungo\n");
     QTest::newRow("binary garbage") << QByteArray("\x00\xff\x13\x80\n", 5)
                                     << QByteArray("ERRORE\n-\nmessaggio non valido\n");
     QTest::newRow("gone in the middle of a game") << QByteArray("INIZIA\nDOMANDA\n")

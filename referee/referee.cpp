@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-#include "program.h"
+#include "referee.h"
 
 #include "caller.h"
 #include "failure.h"
