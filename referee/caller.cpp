@@ -20,7 +20,6 @@ namespace referee {
 using protocol::Fd;
 using protocol::retryInterrupted;
 
-
 namespace {
 
 // The peer's groups as they were when it connected, so a membership the

@@ -11,7 +11,6 @@
 
 namespace referee {
 
-
 struct Caller
 {
     uid_t uid = uid_t(-1);

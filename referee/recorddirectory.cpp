@@ -42,7 +42,6 @@ using protocol::Fd;
 using protocol::retryInterrupted;
 using protocol::writeAll;
 
-
 namespace {
 
 const std::string scoreName = "dasmino.txt";

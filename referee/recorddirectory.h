@@ -12,7 +12,6 @@
 
 namespace referee {
 
-
 struct RecordPair
 {
     std::string score;

@@ -22,7 +22,6 @@ namespace referee {
 
 using protocol::retryInterrupted;
 
-
 namespace {
 
 // Chance for the draws: a generator seeded from the kernel once per game.

@@ -13,7 +13,6 @@
 
 namespace referee {
 
-
 class Session
 {
 public:

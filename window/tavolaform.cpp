@@ -3,11 +3,15 @@
 #include "tavolaform.h"
 
 #include "announcer.h"
+#include "answervalidator.h"
 #include "ansi.h"
+#include "backdrop.h"
+#include "design.h"
 #include "fonts.h"
 #include "formlabel.h"
 #include "keys.h"
 #include "picturebutton.h"
+#include "pictures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,179 +29,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QValidator>
-
-namespace {
-
-const QColor systemText(0, 0, 0);
-const QColor cyan(0x00, 0xFF, 0xFF);
-const QColor purple(0xC0, 0x00, 0xC0);
-
-struct LabelRow
-{
-    const char *name;
-    QRect place;
-    const char *caption;
-    const char *family;
-    double points;
-    bool bold;
-    bool italic;
-    QColor text;
-    QColor background; // invalid: transparent
-    bool framed;
-    Qt::Alignment alignment;
-    bool sizedToText;
-};
-
-// The labels in stacking order: the first lies on top.
-const LabelRow labelRows[] = {
-    {"Label5", {216, 16, 105, 25}, "Esponente", "MS Sans Serif", 13.5, true, false, QColor(0xFF, 0x80, 0xFF), {}, false, Qt::AlignLeft, false},
-    {"Label2", {200, 104, 73, 41}, "Base", "MS Serif", 24, true, false, QColor(0x00, 0xFF, 0x00), {}, false, Qt::AlignLeft, false},
-    {"lblNum1", {288, 64, 23, 79}, "", "Arial", 48, true, false, systemText, cyan, true, Qt::AlignHCenter, true},
-    {"lblNum2", {336, 24, 13, 33}, "", "Arial", 18, true, false, systemText, cyan, true, Qt::AlignHCenter, true},
-    {"Label11", {16, 24, 145, 25}, "Tempo restante", "MS Sans Serif", 13.5, false, false, QColor(0xFF, 0xFF, 0x00), {}, false, Qt::AlignLeft, false},
-    {"lblconto", {16, 80, 129, 41}, "00.00.00", "Arial Black", 18, true, false, QColor(0xFF, 0xFF, 0x00), {}, true, Qt::AlignLeft, false},
-    {"Label14", {32, 368, 95, 28}, "Sfidante", "MS Sans Serif", 13.5, false, false, QColor(0x00, 0x80, 0x00), {}, true, Qt::AlignHCenter, true},
-    {"Label13", {512, 496, 97, 29}, "con punti", "MS Sans Serif", 18, false, false, purple, {}, false, Qt::AlignLeft, true},
-    {"lblpunti", {632, 496, 18, 37}, "0", "MS Sans Serif", 24, false, false, purple, {}, false, Qt::AlignLeft, true},
-    {"Label12", {32, 496, 153, 25}, "Il record  è di ", "MS Sans Serif", 18, false, false, purple, {}, false, Qt::AlignLeft, false},
-    {"lblnome1", {32, 408, 11, 28}, "", "MS Sans Serif", 13.5, true, false, QColor(0x00, 0x80, 0x00), {}, true, Qt::AlignLeft, true},
-    {"lblnome", {184, 496, 66, 29}, "nome", "MS Sans Serif", 18, true, false, purple, {}, false, Qt::AlignLeft, true},
-    {"Label3", {496, 224, 156, 33}, "Risposte totali", "MS Sans Serif", 18, false, false, cyan, {}, true, Qt::AlignLeft, true},
-    {"Label1", {240, 224, 168, 33}, "Risposte errate", "MS Sans Serif", 18, false, false, QColor(0xFF, 0x00, 0x00), {}, true, Qt::AlignLeft, true},
-    {"lblScore2", {560, 280, 37, 59}, "0", "Times New Roman", 36, true, false, cyan, {}, true, Qt::AlignHCenter, true},
-    {"lblScore1", {304, 272, 36, 59}, "0", "Times New Roman", 36, true, false, QColor(0xFF, 0x00, 0x00), {}, true, Qt::AlignHCenter, true},
-    {"lblTime", {560, 120, 6, 20}, "", "MS Sans Serif", 12, true, false, systemText, {}, false, Qt::AlignLeft, true},
-    {"Label4", {416, 32, 41, 97}, "=", "Arial", 72, true, false, QColor(0xFF, 0x00, 0x00), {}, false, Qt::AlignHCenter, false},
-    {"lblScore", {72, 272, 37, 59}, "0", "Times New Roman", 36, true, false, QColor(0x80, 0xFF, 0x80), {}, true, Qt::AlignHCenter, true},
-    {"lblMessage", {112, 152, 441, 41}, "", "MS Sans Serif", 24, true, true, QColor(0xFF, 0x00, 0x00), {}, false, Qt::AlignHCenter, false},
-    {"Label6", {16, 224, 171, 33}, "Risposte esatte", "MS Sans Serif", 18, false, false, QColor(0x00, 0xFF, 0x00), {}, true, Qt::AlignHCenter, true},
-};
-
-const QHash<QString, LabelName> engineLabels = {
-    {QStringLiteral("lblNum1"), LabelName::lblNum1},     {QStringLiteral("lblNum2"), LabelName::lblNum2},
-    {QStringLiteral("lblMessage"), LabelName::lblMessage}, {QStringLiteral("lblScore"), LabelName::lblScore},
-    {QStringLiteral("lblScore1"), LabelName::lblScore1}, {QStringLiteral("lblScore2"), LabelName::lblScore2},
-    {QStringLiteral("lblpunti"), LabelName::lblpunti},   {QStringLiteral("lblnome"), LabelName::lblnome},
-    {QStringLiteral("lblnome1"), LabelName::lblnome1},   {QStringLiteral("lblconto"), LabelName::lblconto},
-};
-
-const QHash<QString, QString> tooltips = {
-    {QStringLiteral("txtAnswer"), QStringLiteral("Inserisci il risultato e  premi il tasto  Invio")},
-    {QStringLiteral("cmdNext"), QStringLiteral("Go")},
-    {QStringLiteral("cmdExit"), QStringLiteral("Ti prego resta ancora, forse riuscirai a battere il record ")},
-    {QStringLiteral("lblScore"), QStringLiteral("Questo è il tuo punteggio. Forza con il  record")},
-    {QStringLiteral("Image1"), QStringLiteral("Clicca sotto di me per impostare il Timer")},
-    {QStringLiteral("lblTime"), QStringLiteral("Clicca sotto di me per attivare il Timer")},
-};
-
-// Text reaching the box by any road but the keyboard (pasted, dropped) is
-// filtered as typing is: only the characters a key could have put there stay.
-class AnswerValidator : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString &input, int &position) const override
-    {
-        QString kept;
-        for (qsizetype i = 0; i < input.size(); ++i) {
-            if (Tavola::answerKeyPasses(input.at(i).unicode()) && input.at(i).unicode() != KeyCode::Backspace)
-                kept.append(input.at(i));
-            else if (i < position)
-                --position;
-        }
-        // The box's maximum length has cut a paste to four characters
-        // before it comes here.
-        input = kept;
-        position = std::min(position, int(input.size()));
-        return Acceptable;
-    }
-};
-
-QPixmap iconPicture(const QString &path, int size = 32)
-{
-    // On a screen scaled by more than 1, NAME@2x.png beside NAME.ico is the
-    // picture drawn at twice the size.
-    if (qApp->devicePixelRatio() > 1) {
-        QString large = path;
-        large.replace(large.lastIndexOf(u'.'), large.size(), QStringLiteral("@2x.png"));
-        QPixmap picture(large);
-        if (picture.width() == 2 * size) {
-            picture.setDevicePixelRatio(2);
-            return picture;
-        }
-    }
-    QImageReader reader(path);
-    for (int i = 0; i < std::max(1, reader.imageCount()); ++i) {
-        reader.jumpToImage(i);
-        const QImage image = reader.read();
-        if (image.width() == size)
-            return QPixmap::fromImage(image);
-    }
-    return QPixmap(path);
-}
-
-// The window's own pointer: a white pointing hand, its fingertip the hot spot.
-QCursor handPointer()
-{
-    const QPixmap hand = iconPicture(QStringLiteral(":/assets/hand.cur"));
-    return hand.isNull() ? QCursor(Qt::PointingHandCursor) : QCursor(hand, 5, 0);
-}
-
-// The system's icon pointer: a small square within a square.
-QCursor iconPointer()
-{
-    QPixmap picture(32, 32);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setPen(Qt::black);
-    painter.setBrush(Qt::white);
-    painter.drawRect(8, 8, 15, 15);
-    painter.setBrush(Qt::black);
-    painter.drawRect(12, 12, 7, 7);
-    painter.end();
-    return QCursor(picture, 16, 16);
-}
-
-// The window's surface: the background picture, unscaled at the top-left
-// corner, and the button face beyond it. The picture is decoded only when the
-// window is about to be shown, after the name prompt, and kept at 24 bits a
-// pixel: it is most of what the window holds in memory. On a screen scaled by
-// more than 1 the picture drawn at twice the size takes its place.
-class Backdrop : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-    void load()
-    {
-        const int ratio = devicePixelRatioF() > 1 ? 2 : 1;
-        if (picture.isNull() || picture.devicePixelRatio() != ratio) {
-            picture = QImage(ratio == 2 ? QStringLiteral(":/assets/background@2x.jpg")
-                                        : QStringLiteral(":/assets/background.jpg"))
-                              .convertedTo(QImage::Format_RGB888);
-            picture.setDevicePixelRatio(ratio);
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent *event) override
-    {
-        load(); // the window may have moved to a screen of another scale
-        QPainter painter(this);
-        painter.fillRect(event->rect(), palette().color(QPalette::Button));
-        // The source rectangle is in the picture's own pixels; between 1 and
-        // 2 the larger picture is shrunk smoothly.
-        const qreal ratio = picture.devicePixelRatio();
-        painter.setRenderHint(QPainter::SmoothPixmapTransform, devicePixelRatioF() != ratio);
-        painter.drawImage(QRectF(event->rect()), picture,
-                          QRectF(QPointF(event->rect().topLeft()) * ratio, QSizeF(event->rect().size()) * ratio));
-    }
-
-private:
-    QImage picture;
-};
-
-} // namespace
 
 TavolaForm::TavolaForm(TavolaServices &services, RecordService &referee)
     : tavola(*this, services, referee)
@@ -251,7 +82,7 @@ TavolaForm &TavolaForm::prepared() const
 
 void TavolaForm::buildLabels(QWidget *surface, const QCursor &hand)
 {
-    for (const LabelRow &row : labelRows) {
+    for (const LabelRow &row : labelRows()) {
         FormLabel::Look look{row.text, row.background, row.framed, row.alignment, row.sizedToText};
         auto *label = new FormLabel(QString::fromUtf8(row.caption), look,
                                     windowsFont(QLatin1String(row.family), row.points, row.bold, row.italic), surface);
@@ -260,11 +91,10 @@ void TavolaForm::buildLabels(QWidget *surface, const QCursor &hand)
             label->setGeometry(row.place);
         else
             label->move(row.place.topLeft());
-        label->setToolTip(tooltips.value(label->objectName()));
+        label->setToolTip(toolTipOf(label->objectName()));
         if (label->objectName() != QLatin1String("lblMessage"))
             label->setCursor(hand);
-        const auto engineName = engineLabels.find(label->objectName());
-        if (engineName != engineLabels.end())
+        if (const auto engineName = engineLabel(label->objectName()))
             labels.insert(*engineName, label);
     }
     labels.value(LabelName::lblMessage)->setCursor(iconPointer());
@@ -273,12 +103,12 @@ void TavolaForm::buildLabels(QWidget *surface, const QCursor &hand)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setGeometry(64, 48, 32, 32);
     Image1->setPixmap(iconPicture(QStringLiteral(":/assets/stopwatch.ico")));
-    Image1->setToolTip(tooltips.value(Image1->objectName()));
+    Image1->setToolTip(toolTipOf(Image1->objectName()));
     Image1->setCursor(hand);
 
     // Stacking: each label above the ones listed after it.
     QList<QWidget *> stack;
-    for (const LabelRow &row : labelRows)
+    for (const LabelRow &row : labelRows())
         stack.append(surface->findChild<QWidget *>(QLatin1String(row.name), Qt::FindDirectChildrenOnly));
     stack.insert(stack.size() - 5, Image1);
     for (auto it = stack.rbegin(); it != stack.rend(); ++it)
@@ -334,7 +164,7 @@ void TavolaForm::buildAnswerBox(QWidget *surface)
 void TavolaForm::arrangeControls(QWidget *surface)
 {
     for (QWidget *control : std::initializer_list<QWidget *>{cmdExit, cmdNext, txtAnswer, Command1}) {
-        control->setToolTip(tooltips.value(control->objectName()));
+        control->setToolTip(toolTipOf(control->objectName()));
         control->installEventFilter(this);
     }
     for (QWidget *button : std::initializer_list<QWidget *>{cmdExit, cmdNext, Command1})
