@@ -1,8 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
-# The record files on disk through the referee, the rules it plays by, and
-# the saver that the tests run in many processes at once against one
-# directory. Included from tests/CMakeLists.txt.
+# The record files on disk through the referee, the game's side of it, the
+# rules it plays by, and the saver that the tests run in many processes at
+# once against one directory. Included from tests/CMakeLists.txt.
 
 # The tests' referee takes answers at once; everything else is the real one.
 add_executable(vortalmo-referee-prova ${CMAKE_CURRENT_LIST_DIR}/refereeprova.cpp)
@@ -15,18 +15,26 @@ target_include_directories(recordsaver PRIVATE ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(recordsaver PRIVATE vortalmo_connection vortalmo_engine vortalmo_rules Qt6::Core)
 target_compile_definitions(recordsaver PRIVATE REFEREE="$<TARGET_FILE:vortalmo-referee-prova>")
 
-add_executable(tst_recordfiles ${CMAKE_CURRENT_LIST_DIR}/tst_recordfiles.cpp)
-target_include_directories(tst_recordfiles PRIVATE ${CMAKE_CURRENT_LIST_DIR})
-target_link_libraries(tst_recordfiles PRIVATE vortalmo_connection vortalmo_engine vortalmo_rules Qt6::Test)
-target_compile_definitions(tst_recordfiles PRIVATE
-    RECORDSAVER="$<TARGET_FILE:recordsaver>" REFEREE="$<TARGET_FILE:vortalmo-referee-prova>"
-    REAL_REFEREE="$<TARGET_FILE:vortalmo-referee>")
-add_dependencies(tst_recordfiles recordsaver vortalmo-referee-prova vortalmo-referee)
+# The suites that play through the referee program share recordfixtures.h.
+function(vortalmo_add_record_test name labels)
+    add_executable(${name} ${CMAKE_CURRENT_LIST_DIR}/${name}.cpp ${CMAKE_CURRENT_LIST_DIR}/recordfixtures.h)
+    target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_LIST_DIR})
+    target_link_libraries(${name} PRIVATE vortalmo_connection vortalmo_engine vortalmo_rules Qt6::Test)
+    target_compile_definitions(${name} PRIVATE
+        RECORDSAVER="$<TARGET_FILE:recordsaver>" REFEREE="$<TARGET_FILE:vortalmo-referee-prova>"
+        REAL_REFEREE="$<TARGET_FILE:vortalmo-referee>")
+    add_dependencies(${name} recordsaver vortalmo-referee-prova vortalmo-referee)
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 300 LABELS "${labels}")
+endfunction()
 
-add_test(NAME tst_recordfiles COMMAND tst_recordfiles)
-set_tests_properties(tst_recordfiles PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-    TIMEOUT 300 LABELS "unit;realtime")
+# the bytes, what no game sends, the faults (a held lock is waited for)
+vortalmo_add_record_test(tst_recordfiles "unit;realtime")
+# the game's side (a silent referee is given up after ten seconds)
+vortalmo_add_record_test(tst_refereeconnection "unit;realtime")
+# many savers at once, some killed
+vortalmo_add_record_test(tst_manysavers unit)
 
 vortalmo_add_test(tst_rules)
 target_link_libraries(tst_rules PRIVATE vortalmo_rules)
