@@ -166,8 +166,11 @@ QByteArray RefereeConnection::ask(const QByteArray &line, QByteArray *bytes, con
         const QByteArray reason = takeLine(&buffer);
         throw FileError{path == protocol::noPath ? what : QFile::decodeName(path), QString::fromUtf8(reason)};
     }
+    // The referee closed before it took our request, so what it said first
+    // answers nothing we asked: tell the player it made no sense, as the
+    // same words would if they had come after the request.
     if (!sent)
-        throw FileError{what, QStringLiteral("la comunicazione si è interrotta")};
+        throw FileError{what, QStringLiteral("ha dato una risposta incomprensibile")};
     if (bytes) {
         // "RECORD <n> <m>" or "STORIA <n>": the bytes follow.
         qsizetype size = 0;

@@ -21,6 +21,8 @@ private slots:
     void unreachableClassRecordIsToldOnce_data();
     void unreachableClassRecordIsToldOnce();
     void refereeLostMidGameHandsOver();
+    void closingRefereeIsHeardOut_data();
+    void closingRefereeIsHeardOut();
     void preparedConnectionStartsTheGame_data();
     void preparedConnectionStartsTheGame();
     void refereeStoresItsOwnCount_data();
@@ -268,6 +270,78 @@ void TestRefereeConnection::refereeLostMidGameHandsOver()
     game.exitWith(QStringLiteral("2"));
     QCOMPARE(game.errorBoxes().size(), 1);
     QCOMPARE(bytesOf(personal + u'/' + scoreName), QByteArray("2\r\n"));
+}
+
+// A machine's referee of the test's own: it starts a game and shows an
+// empty record, then, once the test writes to GO, says LASTWORDS and closes
+// without reading another line.
+pid_t serveAndClose(const QString &path, int go, const QByteArray &lastWords)
+{
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int connection = ::accept(listener, nullptr, nullptr);
+        char byte = 0;
+        for (const auto &[request, reply] : {std::pair{"INIZIA\n", "VIA\n"}, std::pair{"LEGGI\n", "RECORD 0 0\n"}}) {
+            QByteArray heard;
+            while (!heard.endsWith('\n') && ::read(connection, &byte, 1) == 1)
+                heard.append(byte);
+            if (heard != request || ::write(connection, reply, strlen(reply)) != ssize_t(strlen(reply)))
+                ::_exit(1);
+        }
+        if (::read(go, &byte, 1) != 1)
+            ::_exit(1);
+        ::_exit(::write(connection, lastWords.constData(), size_t(lastWords.size())) == lastWords.size() ? 0 : 1);
+    }
+    ::close(listener);
+    return pid;
+}
+
+void TestRefereeConnection::closingRefereeIsHeardOut_data()
+{
+    QTest::addColumn<QByteArray>("lastWords");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("nonsense") << QByteArray("\n") << QStringLiteral("ha dato una risposta incomprensibile");
+    QTest::newRow("a refusal") << QByteArray("ERRORE\n-\nla partita è finita\n") << QStringLiteral("la partita è finita");
+    QTest::newRow("nothing") << QByteArray() << QStringLiteral("la comunicazione si è interrotta");
+}
+
+// A referee that spoke and closed before the game's next request: the
+// game's request fails every time, and the player is told what the referee
+// said, not that the request failed.
+void TestRefereeConnection::closingRefereeIsHeardOut()
+{
+    QFETCH(QByteArray, lastWords);
+    QFETCH(QString, reason);
+    QTemporaryDir root;
+    const QString socketPath = root.filePath(QStringLiteral("referee.socket"));
+    const QString personal = root.filePath(QStringLiteral("mine"));
+    int go[2];
+    QCOMPARE(::pipe2(go, O_CLOEXEC), 0);
+    const pid_t server = serveAndClose(socketPath, go[0], lastWords);
+    QVERIFY(server > 0);
+    ::close(go[0]);
+    PlayedGame game(connection::RefereeConnection::Place{socketPath, refereeProgram, personal});
+    game.load(QStringLiteral("Anna"));
+    QCOMPARE(game.errorBoxes(), QStringList());
+
+    // The referee has closed before the game asks its first question.
+    QCOMPARE(::write(go[1], "!", 1), ssize_t(1));
+    ::close(go[1]);
+    int status = -1;
+    QCOMPARE(::waitpid(server, &status, 0), server);
+    QCOMPARE(status, 0);
+    game.tavola.raise(Tavola::Event::Activate);
+    QCOMPARE(game.errorBoxes().size(), 1);
+    const QString told = QStringLiteral("Il record della classe non risponde più (") + socketPath + QStringLiteral(": ")
+        + reason + u')';
+    QVERIFY2(game.errorBoxes()[0].startsWith(told), qPrintable(game.errorBoxes()[0]));
 }
 
 // The game connects while the name prompt is up, so that systemd starts the
