@@ -60,6 +60,7 @@ for text in "quindici minuti" "Invio" "Alt+N" "Alt+X" "--record" "--azzera-recor
     has out "$text"
 done
 grep -q "^    T  " "$work/out" || fail "$case: the help does not name the key T"
+grep -q "^    R  " "$work/out" || fail "$case: the help does not name the key R"
 long=$(awk 'length($0) > 80' "$work/out")
 [ -z "$long" ] || fail "$case: lines longer than 80 columns: $long"
 
