@@ -67,7 +67,7 @@ has() {
 has -rwxr-xr-x root/root usr/games/vortalmo
 has -rwxr-xr-x root/root usr/lib/games/vortalmo/vortalmo-referee
 has -rw-r--r-- root/root lib/systemd/system/vortalmo-referee.socket
-has -rw-r--r-- root/root lib/systemd/system/vortalmo-referee@.service
+has -rw-r--r-- root/root lib/systemd/system/vortalmo-referee.service
 has drwxrwsr-x root/games var/games/vortalmo
 has -rw-r--r-- root/root usr/share/applications/vortalmo.desktop
 has -rw-r--r-- root/root usr/share/metainfo/it.vortalmo.Vortalmo.metainfo.xml
@@ -101,7 +101,8 @@ for dep in adduser qt6-translations-l10n fonts-liberation2 fonts-dejavu-core lib
 done
 
 # The maintainer scripts: the teachers' group made, the socket enabled and
-# started, the template service neither, the record cleared on purge.
+# started, the service never (the socket starts it), the record cleared on
+# purge.
 mkdir "$work/control.d"
 dpkg-deb -e "$deb" "$work/control.d"
 for script in postinst postrm; do
@@ -110,7 +111,8 @@ done
 grep -q 'addgroup --system --quiet vortalmo-maestri' "$work/control.d/postinst" || fail "postinst makes no group vortalmo-maestri"
 grep -q "deb-systemd-helper enable 'vortalmo-referee.socket'" "$work/control.d/postinst" || fail "postinst does not enable the socket"
 grep -q "deb-systemd-invoke \$_dh_action 'vortalmo-referee.socket'" "$work/control.d/postinst" || fail "postinst does not start the socket"
-! grep -q 'vortalmo-referee@' "$work/control.d/postinst" || fail "postinst enables or starts the template service"
+! grep -q "deb-systemd-invoke \$_dh_action 'vortalmo-referee.service'" "$work/control.d/postinst" \
+    || fail "postinst starts the service, which only its socket starts"
 grep -q '"\$1" = "purge"' "$work/control.d/postrm" || fail "postrm does not clear the record on purge"
 
 mkdir "$work/data"

@@ -37,12 +37,5 @@ set(VORTALMO_REFEREE_SOCKET "/run/vortalmo/referee.socket" CACHE STRING
 if(NOT VORTALMO_REFEREE_SOCKET MATCHES "^/")
     message(FATAL_ERROR "VORTALMO_REFEREE_SOCKET must be an absolute path")
 endif()
-# Where the referees count each account's connections: the service's
-# RuntimeDirectory, so always below /run.
-set(VORTALMO_SLOT_DIR "/run/vortalmo-referee" CACHE STRING
-    "Where the referees count each account's connections (below /run)")
-if(NOT VORTALMO_SLOT_DIR MATCHES "^/run/[^/]+$")
-    message(FATAL_ERROR "VORTALMO_SLOT_DIR must be one directory below /run")
-endif()
 # systemd looks for the units in /lib/systemd/system on Debian 12.
 set(VORTALMO_SYSTEMD_UNITDIR "/lib/systemd/system" CACHE PATH "Where the systemd units are installed")

@@ -39,6 +39,6 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/man/it/vortalmo.6"
 if(TARGET vortalmo-referee)
     install(TARGETS vortalmo-referee RUNTIME DESTINATION "${VORTALMO_REFEREE_SUBDIR}")
     install(FILES "${CMAKE_BINARY_DIR}/referee/vortalmo-referee.socket"
-                  "${CMAKE_BINARY_DIR}/referee/vortalmo-referee@.service"
+                  "${CMAKE_BINARY_DIR}/referee/vortalmo-referee.service"
             DESTINATION "${VORTALMO_SYSTEMD_UNITDIR}")
 endif()

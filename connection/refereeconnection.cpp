@@ -19,6 +19,7 @@ namespace {
 using Clock = Transport::Clock;
 
 const QString refereeName = QStringLiteral("l'arbitro del gioco");
+constexpr auto connectWait = std::chrono::milliseconds(protocol::connectWaitMilliseconds);
 
 QByteArray takeLine(QByteArray *buffer)
 {
@@ -64,7 +65,8 @@ void RefereeConnection::prepare()
     if (place.socketPath.isEmpty() || transport.isOpen())
         return;
     try {
-        connectShared();
+        // Never waits: the name prompt is about to show.
+        connectShared(std::chrono::milliseconds(0));
         prepared = true;
     } catch (const FileError &) {
         close(); // the game tries again, and says why, when it begins
@@ -88,7 +90,7 @@ void RefereeConnection::startGame()
     try {
         if (!place.socketPath.isEmpty()) {
             try {
-                connectShared();
+                connectShared(connectWait);
                 // A referee that turns the game away (too many games of
                 // this account, or of the machine) answers here.
                 begin();
@@ -117,9 +119,9 @@ void RefereeConnection::begin()
         throw FileError{what(), QStringLiteral("ha dato una risposta incomprensibile")};
 }
 
-void RefereeConnection::connectShared()
+void RefereeConnection::connectShared(std::chrono::milliseconds wait)
 {
-    transport.connectTo(place.socketPath);
+    transport.connectTo(place.socketPath, wait);
     shared = true;
 }
 
@@ -307,7 +309,7 @@ void RefereeConnection::openForTeacher()
         if (place.socketPath.isEmpty())
             startPersonal();
         else
-            connectShared();
+            connectShared(connectWait);
     } catch (const FileError &) {
         close();
         throw;

@@ -57,7 +57,8 @@ public:
     void resetRecord();
 
 private:
-    void connectShared();
+    // Waits at most WAIT to be let in by a busy referee.
+    void connectShared(std::chrono::milliseconds wait);
     // Starts the game on the connection just made.
     void begin();
     void openForTeacher();

@@ -41,7 +41,7 @@ Transport::~Transport()
     close();
 }
 
-void Transport::connectTo(const QString &socketPath)
+void Transport::connectTo(const QString &socketPath, std::chrono::milliseconds wait)
 {
     close();
     const QByteArray path = QFile::encodeName(socketPath);
@@ -50,14 +50,22 @@ void Transport::connectTo(const QString &socketPath)
     if (size_t(path.size()) >= sizeof address.sun_path)
         throw FileError{socketPath, QStringLiteral("nome troppo lungo")};
     memcpy(address.sun_path, path.constData(), size_t(path.size()));
-    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // A local socket never makes a connect wait in progress: with no room in
+    // the listener's queue it fails with EAGAIN at once, and is tried again.
+    fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0)
         throw FileError{socketPath, reasonOf(errno)};
-    if (retryInterrupted([&] { return ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address); }) != 0) {
+    const auto deadline = Clock::now() + wait;
+    while (retryInterrupted([&] { return ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address); }) != 0) {
         const int error = errno;
+        if (error == EAGAIN && Clock::now() < deadline) {
+            ::usleep(10 * 1000);
+            continue;
+        }
         close();
         throw FileError{socketPath, reasonOf(error)};
     }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 }
 
 // The referee as the game's own child, with no more rights than the player,

@@ -24,8 +24,10 @@ public:
     Transport(const Transport &) = delete;
     Transport &operator=(const Transport &) = delete;
 
-    // Connects to the machine's referee at SOCKETPATH.
-    void connectTo(const QString &socketPath);
+    // Connects to the machine's referee at SOCKETPATH, waiting at most WAIT
+    // while its queue of new connections is full: the window never waits
+    // longer for a pupil's flood.
+    void connectTo(const QString &socketPath, std::chrono::milliseconds wait);
     // Starts PROGRAM as our child, with no more rights than the player, on
     // the record directory DIRECTORY.
     void spawn(const QString &program, const QString &directory);

@@ -71,12 +71,20 @@ inline constexpr std::size_t maxReplySize = 2 * maxFileSize + 4096 + historyLeng
 // How long the referee waits for the lock before it gives up, and how long
 // the game waits for the referee's answer before it stops waiting.
 inline constexpr int lockWaitSeconds = 3;
+// How long the game waits to be let in while the referee's queue of new
+// connections is full.
+inline constexpr int connectWaitMilliseconds = 3000;
 inline constexpr int replyWaitMilliseconds = 10000;
 // How long the referee waits for the game's next line, and the longest a
 // session may last: a game, its boxes and its endings fit well within.
 inline constexpr int idleSeconds = 20 * 60;
 inline constexpr int sessionSeconds = 60 * 60;
-// Connections one account may hold at once to the machine's referee.
+// Games one person (an account with its subordinate uids) may hold open at
+// once on the machine's referee; all uids that are nobody's share the same
+// number; and the games the machine serves at once (see the service unit's
+// memory and task bounds).
 inline constexpr int connectionsPerAccount = 4;
+inline constexpr int connectionsOfUnknownUids = 4;
+inline constexpr int gamesPerMachine = 64;
 
 } // namespace protocol

@@ -3,13 +3,13 @@
 #include "caller.h"
 
 #include "failure.h"
+#include "person.h"
 #include "posixio.h"
 #include "protocol.h"
 
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,7 +17,6 @@
 
 namespace referee {
 
-using protocol::Fd;
 using protocol::retryInterrupted;
 
 namespace {
@@ -47,16 +46,6 @@ bool inGroup(int fd, const struct ucred &peer, gid_t wanted)
     return false;
 }
 
-std::string accountName(uid_t uid)
-{
-    std::vector<char> buffer(16384);
-    struct passwd entry;
-    struct passwd *found = nullptr;
-    if (::getpwuid_r(uid, &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_name[0])
-        return found->pw_name;
-    return "utente " + std::to_string(uid);
-}
-
 bool isTeacher(int fd, const struct ucred &peer)
 {
     if (peer.uid == 0)
@@ -79,24 +68,10 @@ Caller identifyCaller(int fd)
         failBecause(protocol::noPath, "il gioco non è collegato con un socket locale");
     Caller caller;
     caller.uid = peer.uid;
-    caller.account = accountName(peer.uid);
+    caller.account = personOf(peer.uid).name;
     // A record of one's own is one's own to reset.
     caller.mayReset = peer.uid == ::geteuid() || isTeacher(fd, peer);
     return caller;
-}
-
-Fd takeConnectionSlot(const std::string &slotDirectory, uid_t uid)
-{
-    for (int slot = 0; slot < protocol::connectionsPerAccount; ++slot) {
-        const std::string path = slotDirectory + '/' + std::to_string(uid) + '-' + std::to_string(slot);
-        Fd fd(retryInterrupted(
-            [&] { return ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600); }));
-        if (!fd.valid())
-            continue;
-        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0)
-            return fd;
-    }
-    return Fd();
 }
 
 } // namespace referee

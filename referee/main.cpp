@@ -6,5 +6,5 @@
 
 int main(int argc, char *argv[])
 {
-    return referee::run(argc, argv, {VORTALMO_RECORD_DIR, VORTALMO_SLOT_DIR});
+    return referee::run(argc, argv, {VORTALMO_RECORD_DIR});
 }

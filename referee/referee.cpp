@@ -3,6 +3,7 @@
 #include "referee.h"
 
 #include "caller.h"
+#include "frontdoor.h"
 #include "failure.h"
 #include "fileio.h"
 #include "posixio.h"
@@ -27,14 +28,15 @@ namespace {
 // Whatever started us is put back to a known state before any file is
 // touched: descriptors 0 to 2 open and nothing else, no environment, our own
 // umask, no signal blocked or caught, no timer pending.
-void startClean()
+void startClean(int keep)
 {
     for (int fd = 0; fd <= 2; ++fd) {
         if (::fcntl(fd, F_GETFD) < 0 && ::open("/dev/null", O_RDWR) != fd)
             std::_Exit(2);
     }
-    if (::close_range(3, ~0U, 0) != 0) {
-        for (int fd = 3; fd < 1024; ++fd)
+    const unsigned first = keep >= 3 ? unsigned(keep) + 1 : 3;
+    if (::close_range(first, ~0U, 0) != 0) {
+        for (int fd = int(first); fd < 1024; ++fd)
             ::close(fd);
     }
     ::clearenv();
@@ -54,6 +56,23 @@ void startClean()
     std::signal(SIGPIPE, SIG_IGN);
 }
 
+// The listening socket systemd passed us (sd_listen_fds(3)'s convention:
+// LISTEN_PID is ours, LISTEN_FDS is 1, the socket is descriptor 3), or -1.
+int passedListener()
+{
+    const char *pid = std::getenv("LISTEN_PID");
+    const char *count = std::getenv("LISTEN_FDS");
+    if (!pid || !count || std::strcmp(count, "1") != 0 || std::to_string(::getpid()) != pid)
+        return -1;
+    const int fd = 3;
+    int listening = 0;
+    socklen_t size = sizeof listening;
+    if (::getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &size) != 0 || !listening)
+        return -1;
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    return fd;
+}
+
 int usage()
 {
     protocol::writeAll(STDERR_FILENO, "uso: vortalmo-referee [--personale DIRECTORY]  (il gioco lo avvia da sé)\n");
@@ -67,26 +86,9 @@ void boundSends(int fd)
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
-void refuseAndEnd(int fd, const std::string &path, const std::string &reason)
+// One game on the connection FD.
+int serveGame(int fd, const std::string &directory, const Settings &settings)
 {
-    const std::string text = std::string(protocol::errorReply) + '\n' + path + '\n' + reason + '\n';
-    ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
-}
-
-} // namespace
-
-int run(int argc, char *argv[], const Settings &settings)
-{
-    startClean();
-    const int fd = STDIN_FILENO;
-    std::string directory = settings.recordDirectory;
-    const bool personal = argc == 3 && std::strcmp(argv[1], "--personale") == 0;
-    if (personal)
-        directory = argv[2];
-    else if (argc != 1)
-        return usage();
-    directory = withoutTrailingSlashes(directory);
-
     Caller caller;
     try {
         caller = identifyCaller(fd);
@@ -95,22 +97,31 @@ int run(int argc, char *argv[], const Settings &settings)
         return usage();
     }
     boundSends(fd);
-
-    // On the machine's referee, one account holds only a few games at once:
-    // a pupil who opens connections by the hundred takes no one else's.
-    protocol::Fd slot;
-    if (!personal) {
-        slot = takeConnectionSlot(settings.slotDirectory, caller.uid);
-        if (!slot.valid()) {
-            refuseAndEnd(fd, protocol::noPath,
-                         "hai già " + std::to_string(protocol::connectionsPerAccount) + " partite aperte: chiudine una");
-            // A refusal is the referee doing its work: a failure would leave
-            // a failed unit in systemd for every connection a pupil opens.
-            return 0;
-        }
-    }
     Session(fd, caller, directory, settings.answerFloor).run();
     return 0;
+}
+
+} // namespace
+
+int run(int argc, char *argv[], const Settings &settings)
+{
+    const int listener = passedListener();
+    startClean(listener);
+    std::string directory = settings.recordDirectory;
+    const bool personal = argc == 3 && std::strcmp(argv[1], "--personale") == 0;
+    if (personal)
+        directory = argv[2];
+    else if (argc != 1)
+        return usage();
+    directory = withoutTrailingSlashes(directory);
+    if (personal)
+        return serveGame(STDIN_FILENO, directory, settings);
+    if (listener < 0) {
+        protocol::writeAll(STDERR_FILENO, "vortalmo-referee: systemd non gli ha passato il socket del servizio\n");
+        return usage();
+    }
+    // The machine's referee: each game in a worker of its own.
+    return serveFrontDoor(listener, [&](int fd) { return serveGame(fd, directory, settings); });
 }
 
 } // namespace referee

@@ -2,9 +2,10 @@
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 // vortalmo-referee: plays each game with the pupil and keeps the record.
 //
-// Installed, systemd starts one referee for each connection to its socket,
-// as the system user "games", which no pupil can signal, stop, trace or
-// slow down; the record directory is writable by that user alone. It draws
+// Installed, systemd starts it on the first connection to its socket, as
+// the system user "games", which no pupil can signal, stop, trace or slow
+// down; the record directory is writable by that user alone. Its front door
+// (frontdoor.h) gives each game a worker of its own. It draws
 // every question, judges every answer, counts and keeps the clock, so the
 // score it stores is its own. It trusts nothing of the game: not a line
 // beyond what the protocol allows, not how long the game takes to send one.
@@ -13,7 +14,8 @@
 // own (the build tree, the tests, a machine without the service), it does
 // the same work with no more rights than the player.
 //
-//   vortalmo-referee                    the machine's referee, on standard input
+//   vortalmo-referee                    the machine's referee, on the socket
+//                                       systemd passes it
 //   vortalmo-referee --personale DIR    the player's own record in DIR
 //
 // Protocol: see protocol.h.
@@ -30,8 +32,6 @@ struct Settings
 {
     // The machine's record directory.
     std::string recordDirectory;
-    // Where the machine's referees count each account's connections.
-    std::string slotDirectory;
     rules::Millis answerFloor = rules::answerFloor;
 };
 

@@ -11,9 +11,22 @@
 
 namespace {
 
+// A text for the teacher's terminal: a control character (C0, DEL or C1:
+// the bytes 0x81, 0x8D, 0x8F, 0x90 and 0x9D of a name read as themselves)
+// could start an escape sequence there, so it is shown as "?". The files
+// keep the bytes as they are.
+QString printable(QString text)
+{
+    for (QChar &c : text) {
+        if (c.category() == QChar::Other_Control)
+            c = u'?';
+    }
+    return text;
+}
+
 QString oneLine(const QByteArray &bytes)
 {
-    return fromAnsi(bytes).remove(u'\r').remove(u'\n').trimmed();
+    return printable(fromAnsi(bytes).remove(u'\r').remove(u'\n').trimmed());
 }
 
 // "2026-12-13 10:05:00" as "13/12/2026 10:05".
@@ -29,7 +42,7 @@ QString describeChange(const QByteArray &line)
     const QByteArrayList fields = line.split('\t');
     if (fields.size() != 4)
         return QString();
-    const QString account = QString::fromUtf8(fields[2]);
+    const QString account = printable(QString::fromUtf8(fields[2]));
     if (fields[1] == "-")
         return QStringLiteral("  %1  azzerato da %2").arg(when(fields[0]), account);
     return QStringLiteral("  %1  punti %2  %3  (utente %4)")

@@ -105,6 +105,24 @@ done
 run "offscreen --version" 0 -platform offscreen --version
 has out "Vortalmo $version"
 
+# A name is printed for the teacher as text, never as the terminal's
+# commands: the bytes 0x90 and 0x9D are C1 controls (a device control
+# string, an operating system command) when read as themselves, ESC and BEL
+# are C0. The files keep their bytes.
+export XDG_STATE_HOME=$work/state
+mkdir -p "$XDG_STATE_HOME/vortalmo"
+printf '7\r\n' >"$XDG_STATE_HOME/vortalmo/dasmino.txt"
+printf 'Ann\x90a\x9d]0;x\x07\r\n' >"$XDG_STATE_HOME/vortalmo/ndasmino.txt"
+printf '2026-12-13 10:05:00\t7\tpupil\x1b[31m\tAnn\x90a\x9d]0;x\x07\n' >"$XDG_STATE_HOME/vortalmo/storia.txt"
+cp "$XDG_STATE_HOME/vortalmo/ndasmino.txt" "$work/holder-before"
+run "--record with control characters in a name" 0 --record
+has out "Il record è di Ann?a?]0;x? con punti 7."
+has out "punti 7  Ann?a?]0;x?  (utente pupil?[31m)"
+! LC_ALL=C grep -q -P '[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]' "$work/out" \
+    || fail "$case: a control character reaches the terminal: $(xxd "$work/out" | head -5)"
+cmp -s "$work/holder-before" "$XDG_STATE_HOME/vortalmo/ndasmino.txt" || fail "$case: the holder file changed"
+unset XDG_STATE_HOME
+
 if [ "$failures" -ne 0 ]; then
     echo "commandline: $failures failure(s)" >&2
     exit 1

@@ -8,7 +8,7 @@
 add_executable(vortalmo-referee-prova ${CMAKE_CURRENT_LIST_DIR}/refereeprova.cpp)
 target_link_libraries(vortalmo-referee-prova PRIVATE vortalmo_referee)
 target_compile_definitions(vortalmo-referee-prova PRIVATE
-    VORTALMO_RECORD_DIR="${CMAKE_CURRENT_BINARY_DIR}/records-unused" VORTALMO_SLOT_DIR="${VORTALMO_SLOT_DIR}")
+    VORTALMO_RECORD_DIR="${CMAKE_CURRENT_BINARY_DIR}/records-unused")
 
 add_executable(recordsaver ${CMAKE_CURRENT_LIST_DIR}/recordsaver.cpp)
 target_include_directories(recordsaver PRIVATE ${CMAKE_CURRENT_LIST_DIR})
@@ -38,3 +38,9 @@ vortalmo_add_record_test(tst_manysavers unit)
 
 vortalmo_add_test(tst_rules)
 target_link_libraries(tst_rules PRIVATE vortalmo_rules)
+
+# The machine referee's front door: people and bounds.
+add_executable(tst_admissions ${CMAKE_CURRENT_LIST_DIR}/tst_admissions.cpp)
+target_link_libraries(tst_admissions PRIVATE vortalmo_referee Qt6::Test)
+add_test(NAME tst_admissions COMMAND tst_admissions)
+set_tests_properties(tst_admissions PROPERTIES LABELS unit)

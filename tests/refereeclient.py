@@ -15,6 +15,13 @@ hand, as a game would or as a cheat would.
     reset                   prints the reply to AZZERA
     history                 prints the history as the referee sends it
     hold N                  holds N started games open until stdin closes
+    start                   starts a game as the game does (connect,
+                            INIZIA, LEGGI); prints the seconds it took
+    spawn PROGRAM DIR       the same against PROGRAM --personale DIR
+                            started by hand over a socket pair (SOCKET
+                            unused); prints the seconds it took
+    flood FILE              opens and closes connections, one after another,
+                            while FILE exists; prints how many were made
     score-without-game, answer-before-question, answer-after-end,
     too-fast N, long-line, garbage, half-closed
                             forged messages, each refused
@@ -39,10 +46,22 @@ def fail(why):
 
 
 class Client:
-    def __init__(self, path):
-        self.sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-        self.sock.settimeout(15)
-        self.sock.connect(path)
+    def __init__(self, path, sock=None):
+        if sock is None:
+            sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            sock.settimeout(15)
+            # As the game does: while the referee's queue of new connections
+            # is full, try again for up to three seconds.
+            deadline = time.monotonic() + 3
+            while True:
+                try:
+                    sock.connect(path)
+                    break
+                except BlockingIOError:
+                    if time.monotonic() > deadline:
+                        raise
+                    time.sleep(0.01)
+        self.sock = sock
         self.buf = b""
 
     def send(self, data):
@@ -68,7 +87,12 @@ class Client:
         return out
 
     def ask(self, text):
-        self.send(text.encode() + b"\n")
+        # A referee that turns the connection away says why and closes,
+        # maybe before it takes the request: what it said is still there.
+        try:
+            self.send(text.encode() + b"\n")
+        except (BrokenPipeError, ConnectionResetError):
+            pass
         return self.line()
 
     def joined(self, first):
@@ -121,16 +145,55 @@ def right_answer(base, exponent):
 
 
 def read_record(c):
-    words = c.ask("LEGGI").split()
+    first = c.ask("LEGGI")
+    words = first.split()
     if len(words) != 3 or words[0] != "RECORD":
-        fail("bad record reply %r" % words)
+        fail("bad record reply %r" % c.joined(first))
     score = c.bytes(int(words[1])).decode("cp1252").rstrip("\r\n")
     holder = c.bytes(int(words[2])).decode("cp1252").rstrip("\r\n")
     return score + "|" + holder
 
 
+def game_start(c):
+    first = c.ask("INIZIA")
+    if first != "VIA":
+        fail("refused: " + c.joined(first))
+    return read_record(c)
+
+
 def main():
     path, scenario, args = sys.argv[1], sys.argv[2], sys.argv[3:]
+    if scenario == "start":
+        t = time.monotonic()
+        record = game_start(Client(path))
+        print("%.4f %s" % (time.monotonic() - t, record))
+        return
+    if scenario == "spawn":
+        import subprocess
+        t = time.monotonic()
+        ours, theirs = socket.socketpair()
+        referee = subprocess.Popen([args[0], "--personale", args[1]], stdin=theirs, env={})
+        theirs.close()
+        ours.settimeout(15)
+        record = game_start(Client(None, ours))
+        print("%.4f %s" % (time.monotonic() - t, record))
+        ours.close()
+        referee.wait()
+        return
+    if scenario == "flood":
+        made = 0
+        print("flooding", flush=True)
+        while os.path.exists(args[0]):
+            s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            s.settimeout(5)
+            try:
+                s.connect(path)
+                made += 1
+            except OSError:
+                pass
+            s.close()
+        print("made %d" % made)
+        return
     c = Client(path)
     if scenario == "read":
         # Prints the seconds LEGGI took, then the record.

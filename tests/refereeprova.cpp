@@ -7,5 +7,5 @@
 
 int main(int argc, char *argv[])
 {
-    return referee::run(argc, argv, {VORTALMO_RECORD_DIR, VORTALMO_SLOT_DIR, 0});
+    return referee::run(argc, argv, {VORTALMO_RECORD_DIR, 0});
 }

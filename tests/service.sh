@@ -5,9 +5,10 @@
 # teacher with a shell: made-up scores and broken messages store nothing and
 # end the session with an Italian reason; the service cannot be signalled,
 # stopped or traced by a pupil; one pupil's connections by the hundred do not
-# stop another's read or save; a teacher resets, a pupil is refused; two
-# games ending at once keep the higher; a real game stores the service's own
-# count.
+# stop another's read or save, nor does a flood of them or a pupil's
+# subordinate uids; a worker killed takes only its own game; a teacher
+# resets, a pupil is refused; two games ending at once keep the higher; a
+# real game stores the service's own count.
 #
 # Needs root (an install, users, systemd in a namespace of its own); skips
 # elsewhere. Nothing reaches the machine: see systemd-ns.sh.
@@ -57,7 +58,7 @@ trap 'exit 1' TERM INT
 
 records=/var/games/vortalmo
 socket=/run/vortalmo/referee.socket
-unit=vortalmo-referee@.service
+unit=vortalmo-referee.service
 
 # Inside, before systemd boots: the install, the users, the 1.0 record
 # directory.
@@ -72,9 +73,16 @@ setup="
     # The machine may know these accounts already: only their groups matter.
     usermod -G '' vortalmo-alunno1 && usermod -G '' vortalmo-alunno2
     usermod -G vortalmo-maestri vortalmo-maestra
+    # A pupil's subordinate uids, as uidmap gives them for rootless
+    # containers: none of them has an account.
+    sed -i '/^vortalmo-alunno1:/d' /etc/subuid 2>/dev/null || true
+    echo vortalmo-alunno1:1100000:65536 >>/etc/subuid
     mkdir -p /var/games
     rm -rf $records
     install -d -o root -g games -m 2770 $records
+    # The same files for a referee started by hand, on the same file system.
+    rm -rf /var/games/vortalmo-by-hand
+    install -d -o vortalmo-alunno2 -m 700 /var/games/vortalmo-by-hand
 "
 ns_boot "$scratch/ns" "$setup" vortalmo-referee.socket || exit 1
 
@@ -101,18 +109,25 @@ unchanged_since() {
 }
 
 echo "# the units"
-ns_run systemd-analyze verify /lib/systemd/system/vortalmo-referee.socket /lib/systemd/system/vortalmo-referee@.service \
+ns_run systemd-analyze verify /lib/systemd/system/vortalmo-referee.socket /lib/systemd/system/$unit \
     >"$scratch/verify.log" 2>&1
 check "systemd-analyze verify finds nothing in the units" test ! -s "$scratch/verify.log" || cat "$scratch/verify.log"
-exposure=$(ns_run systemd-analyze security --no-pager vortalmo-referee@x.service 2>/dev/null | grep -oP 'Overall exposure level for \S+: \K[0-9.]+')
-echo "  systemd-analyze security vortalmo-referee@x.service: $exposure"
-check "the service's exposure is 1.0 or less" awk -v e="$exposure" 'BEGIN { exit !(e != "" && e + 0 <= 1.0) }'
+exposure=$(ns_run systemd-analyze security --no-pager $unit 2>/dev/null | grep -oP 'Overall exposure level for \S+: \K[0-9.]+')
+echo "  systemd-analyze security $unit: $exposure"
+check "the service's exposure is 0.4 or less" awk -v e="$exposure" 'BEGIN { exit !(e != "" && e + 0 <= 0.4) }'
 check "the socket is listening" test "$(ns_run systemctl is-active vortalmo-referee.socket)" = active
 
-# A figure, not a check: what a game waits at its start for the machine's
-# referee, systemd's start of a sandboxed instance included (median of 11).
-times=$(for _ in $(seq 11); do client vortalmo-alunno2 read | cut -d' ' -f1; done | sort -n)
-echo "  connect and read the record through the service, median of 11: $(sed -n 6p <<<"$times") s"
+# A figure: what a game waits at its start (connect, start, read the
+# record) through the service, against the same referee started by hand
+# over a socket pair, in the same run (medians of 11, the first start of the
+# service left out).
+client vortalmo-alunno2 start >/dev/null
+median() { sort -n | sed -n 6p; }
+service_start=$(for _ in $(seq 11); do client vortalmo-alunno2 start | cut -d' ' -f1; done | median)
+referee_program=$(ns_run sh -c "ls /usr/local/lib/games/vortalmo/vortalmo-referee /usr/lib/games/vortalmo/vortalmo-referee 2>/dev/null | head -n 1")
+by_hand=$(for _ in $(seq 11); do client vortalmo-alunno2 spawn "$referee_program" /var/games/vortalmo-by-hand | cut -d' ' -f1; done | median)
+ratio=$(awk -v a="$service_start" -v b="$by_hand" 'BEGIN { printf "%.2f", a / b }')
+echo "  a game's start through the service $service_start s, by hand over a socket pair $by_hand s: ratio $ratio"
 
 echo "# a real game stores the service's count"
 check "a pupil who plays two right answers stores 2" test "$(client vortalmo-alunno1 play 2 Anna)" = SALVATO
@@ -133,8 +148,10 @@ check "the record files are byte for byte as before" unchanged_since before
 echo "# a pupil cannot signal, stop or trace the service"
 mkfifo "$scratch/hold"
 hold 1
-referee=$(ns_run pgrep -u games -f '^/.*/vortalmo-referee$' | head -n 1)
-check "a referee runs as games for the held game" test -n "$referee"
+door=$(ns_run systemctl show -P MainPID $unit)
+workers() { ns_run pgrep -u games -P "$door"; }
+referee=$(workers | head -n 1)
+check "a worker runs as games for the held game" test -n "$referee"
 fails() { [ -n "$referee" ] && ! "$@"; }
 check "kill -STOP by a pupil fails" fails ns_as vortalmo-alunno1 kill -STOP "$referee"
 check "kill -KILL by a pupil fails" fails ns_as vortalmo-alunno1 kill -KILL "$referee"
@@ -146,8 +163,8 @@ sys.exit(0 if libc.ptrace(16, $referee, None, None) == -1 and ctypes.get_errno()
 check "the referee still runs, not stopped" test "$(ns_run ps -o stat= -p "$referee" | cut -c1)" = S
 exec 7>&-
 wait "$holder"
-# Its referee ends as soon as it reads the end, and frees its slot.
-for _ in $(seq 300); do ns_run pgrep -u games -f '^/.*/vortalmo-referee$' >/dev/null || break; sleep 0.1; done
+# Its worker ends as soon as it reads the end, and frees its place.
+for _ in $(seq 300); do [ -z "$(workers)" ] && break; sleep 0.1; done
 
 echo "# a hundred connections of one pupil do not stop another"
 hold 100
@@ -161,26 +178,82 @@ check "the other pupil saves meanwhile" test "$(client vortalmo-alunno2 play 0 Z
 exec 7>&-
 wait "$holder"
 
-echo "# a pupil's flood of connections does not stop the service"
-ns_as vortalmo-alunno1 /usr/bin/python3 -c "
-import socket
-for _ in range(300):
-    s = socket.socket(socket.AF_UNIX)
-    s.settimeout(5)
-    s.connect('$socket')
-    s.close()"
-# Past the socket's 64 connections systemd turns new ones away until the
-# flood's referees have ended: wait for them, not for a guessed time.
-for _ in $(seq 300); do
-    [ "$(ns_run systemctl show -P NConnections vortalmo-referee.socket 2>/dev/null)" = 0 ] && break
-    sleep 0.1
+echo "# a pupil's subordinate uids are that pupil"
+# uid 1100006 has no account: it is one of vortalmo-alunno1's.
+as_subuid() { ns_run setpriv --reuid="$1" --regid="$1" --clear-groups /usr/bin/python3 \
+    /usr/local/lib/vortalmo-tests/refereeclient.py "$socket" "${@:2}"; }
+exec 7<>"$scratch/hold"
+as_subuid 1100006 hold 2 <"$scratch/hold" >"$scratch/sub1.out" 7>&- &
+sub1=$!
+as_subuid 1100007 hold 100 <"$scratch/hold" >"$scratch/sub2.out" 7>&- &
+sub2=$!
+for _ in $(seq 300); do grep -q held "$scratch/sub1.out" && grep -q held "$scratch/sub2.out" && break; sleep 0.1; done
+echo "  uid 1100006: $(grep held "$scratch/sub1.out"); uid 1100007: $(grep held "$scratch/sub2.out")"
+check "a pupil's subordinate uids hold four games together" \
+    test "$(cat "$scratch/sub1.out" "$scratch/sub2.out" | grep -oP 'held \K\d+' | awk '{ t += $1 } END { print t + 0 }')" = 4
+own=$(client vortalmo-alunno1 start 2>&1)
+check "the pupil's own account is refused a fifth game" grep -q "partite aperte" <<<"$own"
+check "another pupil starts a game meanwhile" grep -q "|" <<<"$(client vortalmo-alunno2 start)"
+exec 7>&-
+wait "$sub1" "$sub2"
+for _ in $(seq 300); do [ -z "$(workers)" ] && break; sleep 0.1; done
+check "a game of a subordinate uid is stored under its owner" \
+    test "$(as_subuid 1100006 play 0 Sub)" = "NON BATTUTO"
+check "a uid that is nobody's is its number" test "$(ns_run setpriv --reuid=4000000 --regid=4000000 --clear-groups \
+    /usr/bin/python3 /usr/local/lib/vortalmo-tests/refereeclient.py "$socket" play 0 Nessuno)" = "NON BATTUTO"
+
+echo "# a pupil's flood of connections does not keep the class out"
+# systemd in the namespace logs to the kernel's ring buffer.
+log_lines() { dmesg | grep -c 'vortalmo-referee'; }
+before_flood=$(log_lines)
+ns_run touch /run/vortalmo-flood
+flooders=()
+for _ in $(seq 8); do
+    ns_as vortalmo-alunno1 /usr/bin/python3 /usr/local/lib/vortalmo-tests/refereeclient.py "$socket" flood /run/vortalmo-flood \
+        >>"$scratch/flood.out" 2>&1 &
+    flooders+=($!)
 done
-check "the socket still listens after 300 connections in a second" test "$(ns_run systemctl is-active vortalmo-referee.socket)" = active
-check "and the other pupil still reads" grep -q Anna <<<"$(client vortalmo-alunno2 read 2>/dev/null)"
-# Refused and flooded connections leave nothing behind in systemd: no unit
-# is kept for every connection a pupil opens.
-check "no referee is left as a failed unit" \
-    test -z "$(ns_run systemctl list-units --all --failed --no-legend 'vortalmo-referee@*' 2>/dev/null)"
+# The flood is under way before the first game starts.
+for _ in $(seq 300); do grep -q . "$scratch/flood.out" 2>/dev/null && break; sleep 0.1; done
+# Ten games of another pupil, one after another while the flood runs.
+: >"$scratch/starts.out"
+for _ in $(seq 10); do client vortalmo-alunno2 start >>"$scratch/starts.out" 2>&1; done
+ns_run rm /run/vortalmo-flood
+wait "${flooders[@]}"
+echo "  the flood: $(grep -oP 'made \K\d+' "$scratch/flood.out" | awk '{ t += $1 } END { print t + 0 }') connections by 8 processes while the ten games started"
+echo "  the other pupil's ten starts, the worst: $(grep -oP '^[0-9.]+(?= )' "$scratch/starts.out" | sort -n | tail -n 1) s"
+check "all ten games of the other pupil reached the referee" test "$(grep -c '|' "$scratch/starts.out")" = 10
+check "the socket still listens" test "$(ns_run systemctl is-active vortalmo-referee.socket)" = active
+check "the service still runs" test "$(ns_run systemctl is-active $unit)" = active
+check "it never restarted" test "$(ns_run systemctl show -P NRestarts $unit)" = 0
+group=$(ns_run cat /proc/"$door"/cgroup | sed -n 's/^0:://p')
+echo "  the service's memory at its peak (kernel's included): $(cat "/sys/fs/cgroup$group/memory.peak" 2>/dev/null || echo unknown) bytes"
+after_flood=$(log_lines)
+echo "  systemd's log lines about the referee: $before_flood before the flood, $after_flood after"
+check "systemd's log does not grow with the connections" test $((after_flood - before_flood)) -lt 10
+for _ in $(seq 300); do [ -z "$(workers)" ] && break; sleep 0.1; done
+
+echo "# a worker that crashes ends only its own game"
+mkfifo "$scratch/hold2"
+exec 7<>"$scratch/hold"
+client vortalmo-alunno1 hold 1 <"$scratch/hold" >"$scratch/crash1.out" 7>&- &
+crashed_client=$!
+exec 8<>"$scratch/hold2"
+client vortalmo-alunno2 hold 1 <"$scratch/hold2" >"$scratch/crash2.out" 8>&- &
+kept_client=$!
+for _ in $(seq 300); do grep -q held "$scratch/crash1.out" && grep -q held "$scratch/crash2.out" && break; sleep 0.1; done
+victim=$(ns_run pgrep -u games -P "$door" -n)
+survivor=$(ns_run pgrep -u games -P "$door" -o)
+check "two games run, a worker each" test -n "$victim" -a -n "$survivor" -a "$victim" != "$survivor"
+ns_run kill -SEGV "$victim"
+gone() { ! ns_run kill -0 "$1" 2>/dev/null; }
+for _ in $(seq 300); do gone "$victim" && break; sleep 0.1; done
+check "the crashed worker is gone, reaped" gone "$victim"
+check "the other game's worker still runs" ns_run kill -0 "$survivor"
+check "the front door still runs, the same process" test "$(ns_run systemctl show -P MainPID $unit)" = "$door"
+check "and a new game starts" grep -q "|" <<<"$(client vortalmo-alunno2 start)"
+exec 7>&- 8>&-
+wait "$crashed_client" "$kept_client"
 
 echo "# teachers keep the record"
 game=$(ns_run sh -c "ls /usr/local/games/vortalmo /usr/games/vortalmo 2>/dev/null | head -n 1")
@@ -217,7 +290,7 @@ check "with its holder" test "$(file_bytes ndasmino.txt | xxd -p)" = "$(printf '
 echo
 if [ "$failures" != 0 ]; then
     echo "# the referees' journal, for the failures"
-    ns_run journalctl --no-pager -o short-monotonic -u vortalmo-referee.socket -u 'vortalmo-referee@*' | tail -n 60
+    ns_run journalctl --no-pager -o short-monotonic -u vortalmo-referee.socket -u $unit | tail -n 60
     echo "$failures checks failed"
     exit 1
 fi
