@@ -23,6 +23,7 @@ private slots:
     void refereeLostMidGameHandsOver();
     void closingRefereeIsHeardOut_data();
     void closingRefereeIsHeardOut();
+    void fullQueueIsWaitedForAWhile();
     void preparedConnectionStartsTheGame_data();
     void preparedConnectionStartsTheGame();
     void refereeStoresItsOwnCount_data();
@@ -342,6 +343,42 @@ void TestRefereeConnection::closingRefereeIsHeardOut()
     const QString told = QStringLiteral("Il record della classe non risponde più (") + socketPath + QStringLiteral(": ")
         + reason + u')';
     QVERIFY2(game.errorBoxes()[0].startsWith(told), qPrintable(game.errorBoxes()[0]));
+}
+
+// A referee whose queue of new connections stays full (a pupil's flood):
+// the game waits a few seconds to be let in, then says so once and plays
+// with the player's own record; the window never waits longer.
+void TestRefereeConnection::fullQueueIsWaitedForAWhile()
+{
+    QTemporaryDir root;
+    const QString socketPath = root.filePath(QStringLiteral("referee.socket"));
+    const QString personal = root.filePath(QStringLiteral("mine"));
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socketPath);
+    memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    // Room for one connection in the queue, taken by another, never accepted.
+    QCOMPARE(::listen(listener, 0), 0);
+    const int flood = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    QCOMPARE(::connect(flood, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+
+    PlayedGame game(connection::RefereeConnection::Place{socketPath, refereeProgram, personal});
+    QElapsedTimer waited;
+    waited.start();
+    game.load(QStringLiteral("Anna"));
+    const qint64 elapsed = waited.elapsed();
+    ::close(flood);
+    ::close(listener);
+    QCOMPARE(game.errorBoxes().size(), 1);
+    QVERIFY2(game.errorBoxes()[0].startsWith(QStringLiteral("Non riesco a raggiungere il record della classe (")
+                                             + socketPath + QStringLiteral(": il servizio del record è occupato)")),
+             qPrintable(game.errorBoxes()[0]));
+    // It did wait for a place, and not without end.
+    QVERIFY2(elapsed >= 2500 && elapsed < 30000, qPrintable(QString::number(elapsed)));
+    game.exitWith(QStringLiteral("1"));
+    QCOMPARE(bytesOf(personal + u'/' + scoreName), QByteArray("1\r\n"));
 }
 
 // The game connects while the name prompt is up, so that systemd starts the
