@@ -119,14 +119,20 @@ check "the socket is listening" test "$(ns_run systemctl is-active vortalmo-refe
 
 # A figure: what a game waits at its start (connect, start, read the
 # record) through the service, against the same referee started by hand
-# over a socket pair, in the same run (medians of 11, the first start of the
-# service left out).
+# over a socket pair, on the same file system: 21 of each, taken in turns so
+# that the machine's load weighs on both alike, and their medians (the
+# service's first start left out).
 client vortalmo-alunno2 start >/dev/null
-median() { sort -n | sed -n 6p; }
-service_start=$(for _ in $(seq 11); do client vortalmo-alunno2 start | cut -d' ' -f1; done | median)
 referee_program=$(ns_run sh -c "ls /usr/local/lib/games/vortalmo/vortalmo-referee /usr/lib/games/vortalmo/vortalmo-referee 2>/dev/null | head -n 1")
-by_hand=$(for _ in $(seq 11); do client vortalmo-alunno2 spawn "$referee_program" /var/games/vortalmo-by-hand | cut -d' ' -f1; done | median)
-ratio=$(awk -v a="$service_start" -v b="$by_hand" 'BEGIN { printf "%.2f", a / b }')
+: >"$scratch/through.times" && : >"$scratch/by-hand.times"
+for _ in $(seq 21); do
+    client vortalmo-alunno2 start | cut -d' ' -f1 >>"$scratch/through.times"
+    client vortalmo-alunno2 spawn "$referee_program" /var/games/vortalmo-by-hand | cut -d' ' -f1 >>"$scratch/by-hand.times"
+done
+median() { sort -n "$1" | sed -n 11p; }
+service_start=$(median "$scratch/through.times")
+by_hand=$(median "$scratch/by-hand.times")
+ratio=$(awk -v a="$service_start" -v b="$by_hand" 'BEGIN { if (b > 0) printf "%.2f", a / b; else print "none" }')
 echo "  a game's start through the service $service_start s, by hand over a socket pair $by_hand s: ratio $ratio"
 
 echo "# a real game stores the service's count"
@@ -226,8 +232,15 @@ check "all ten games of the other pupil reached the referee" test "$(grep -c '|'
 check "the socket still listens" test "$(ns_run systemctl is-active vortalmo-referee.socket)" = active
 check "the service still runs" test "$(ns_run systemctl is-active $unit)" = active
 check "it never restarted" test "$(ns_run systemctl show -P NRestarts $unit)" = 0
-group=$(ns_run cat /proc/"$door"/cgroup | sed -n 's/^0:://p')
-echo "  the service's memory at its peak (kernel's included): $(cat "/sys/fs/cgroup$group/memory.peak" 2>/dev/null || echo unknown) bytes"
+# The kernel's memory for the flood's sockets is charged to the service.
+peak_memory() {
+    local v1 v2
+    v1=$(ns_run cat /proc/"$door"/cgroup | sed -n 's/^[0-9]*:memory://p')
+    v2=$(ns_run cat /proc/"$door"/cgroup | sed -n 's/^0:://p')
+    cat "/sys/fs/cgroup/memory$v1/memory.max_usage_in_bytes" 2>/dev/null \
+        || cat "/sys/fs/cgroup$v2/memory.peak" 2>/dev/null || echo unknown
+}
+echo "  the service's memory at its peak, the kernel's included: $(peak_memory) bytes"
 after_flood=$(log_lines)
 echo "  systemd's log lines about the referee: $before_flood before the flood, $after_flood after"
 check "systemd's log does not grow with the connections" test $((after_flood - before_flood)) -lt 10
