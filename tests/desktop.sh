@@ -101,10 +101,11 @@ stop_desktop() {
 }
 
 wait_for() {
-    local pattern=$1 count=${2:-1} started=$SECONDS
+    local pattern=$1 count=${2:-1} started=$SECONDS found
     local deadline=$((started + desktop_wait))
     while ((SECONDS < deadline)); do
-        (($(grep -c -- "$pattern" "$trace" || true) >= count)) && return 0
+        found=$(grep -c -- "$pattern" "$trace" 2>/dev/null) || true
+        ((${found:-0} >= count)) && return 0
         sleep 0.1
     done
     fail "no '$pattern' (x$count) on screen after $((SECONDS - started)) s"
