@@ -100,8 +100,12 @@ wait_until "the speech server did not start" test -S "$XDG_RUNTIME_DIR/speechd.s
 "$python" "$here/screenreader.py" "$work/orca.log" "$HOME/orca" >"$work/orca.out" 2>&1 &
 pids+=($!)
 touch "$work/orca.log"
-orca_speaks() { speech | grep -q .; }
-wait_until "Orca did not start: $(tail -n 5 "$work/orca.out") $(tail -n 5 "$work/orca.log")" orca_speaks
+started=$SECONDS
+until speech | grep -q .; do
+    ((SECONDS < started + desktop_wait)) ||
+        fail "Orca did not start in $((SECONDS - started)) s: $(tail -n 5 "$work/orca.out") $(tail -n 5 "$work/orca.log")"
+    sleep 0.1
+done
 
 trace="$work/trace"
 if [[ $mode == tempo ]]; then

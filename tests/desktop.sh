@@ -141,7 +141,9 @@ desktop_state() {
     local wm=running program=running
     kill -0 "${desktop_pids[-1]}" 2>/dev/null || wm=gone
     [[ -n $app ]] && ! kill -0 "$app" 2>/dev/null && program=gone
-    echo "active $(xdotool getactivewindow 2>&1), keyboard in $(xdotool getwindowfocus 2>&1), program $program; openbox $wm: $(tail -n 40 "$work/openbox.log" 2>/dev/null)"
+    echo "active $(xdotool getactivewindow 2>&1), keyboard in $(xdotool getwindowfocus 2>&1), program $program;" \
+        "windows managed: $(xprop -root _NET_CLIENT_LIST 2>&1); windows: $(xwininfo -root -children 2>&1 | grep -v 'has no name');" \
+        "openbox $wm: $(tail -n 40 "$work/openbox.log" 2>/dev/null)"
 }
 
 wait_ended() {
