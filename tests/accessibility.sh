@@ -34,9 +34,8 @@ if [[ $mode == partita ]]; then
 fi
 python=/usr/bin/python3
 
-# Generous waits: Orca looks at every key and every window first, and the
-# machine may be busy building.
-desktop_wait=30
+# Every wait is for something Orca or the game does, however long a busy
+# machine takes; its ceiling (desktop_wait) is reached only on failure.
 source "$here/desktop.sh"
 
 # The trace, Orca's words and the program's errors.
@@ -78,22 +77,35 @@ cleanup() {
 trap cleanup EXIT
 start_desktop 1024x768
 
+# Until COMMAND succeeds; WHAT says what failed if it never does.
+wait_until() {
+    local what=$1 started=$SECONDS
+    shift
+    until "$@"; do
+        ((SECONDS < started + desktop_wait)) || fail "$what after $((SECONDS - started)) s"
+        sleep 0.1
+    done
+}
+a11y_bus_up() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner org.a11y.Bus 2>/dev/null | grep -q true
+}
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do
-    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
-        --method org.freedesktop.DBus.NameHasOwner org.a11y.Bus 2>/dev/null | grep -q true && break
-    sleep 0.1
-done
+wait_until "the accessibility bus did not start" a11y_bus_up
 speech-dispatcher --run-single --timeout 0 --config-dir "$work/speechd" --communication-method unix_socket \
     --socket-path "$XDG_RUNTIME_DIR/speechd.sock" --log-level 1 >/dev/null 2>&1 &
 pids+=($!)
-for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/speechd.sock ]] && break; sleep 0.1; done
+wait_until "the speech server did not start" test -S "$XDG_RUNTIME_DIR/speechd.sock"
 "$python" "$here/screenreader.py" "$work/orca.log" "$HOME/orca" >"$work/orca.out" 2>&1 &
 pids+=($!)
 touch "$work/orca.log"
-for _ in $(seq 300); do speech | grep -q . && break; sleep 0.1; done
-speech | grep -q . || fail "Orca did not start: $(tail -n 5 "$work/orca.out") $(tail -n 5 "$work/orca.log")"
+started=$SECONDS
+until speech | grep -q .; do
+    ((SECONDS < started + desktop_wait)) ||
+        fail "Orca did not start in $((SECONDS - started)) s: $(tail -n 5 "$work/orca.out") $(tail -n 5 "$work/orca.log")"
+    sleep 0.1
+done
 
 trace="$work/trace"
 if [[ $mode == tempo ]]; then
@@ -108,29 +120,51 @@ app=$!
 pids+=($app)
 
 # Waits until atspi.py WHAT prints a line matching the extended regular
-# expression PATTERN, and stays so for a moment.
+# expression PATTERN.
 wait_atspi() {
-    local what=$1 pattern=$2 found="" deadline=$((SECONDS + 30))
-    while ((SECONDS < deadline)); do
+    local what=$1 pattern=$2 found="" started=$SECONDS
+    while ((SECONDS < started + desktop_wait)); do
         found=$("$python" "$here/atspi.py" "$what" || true)
-        if grep -qE -- "$pattern" <<<"$found"; then
-            sleep 0.3
-            found=$("$python" "$here/atspi.py" "$what" || true)
-            grep -qE -- "$pattern" <<<"$found" && return 0
-        fi
+        grep -qE -- "$pattern" <<<"$found" && return 0
         sleep 0.2
     done
-    fail "$what: '$found' does not match '$pattern'"
+    fail "$what: '$found' does not match '$pattern' after $((SECONDS - started)) s"
 }
 # Waits until Orca has said TEXT at least COUNT times, as a pupil listens
-# before pressing the next key; at most SECONDS (30) seconds.
+# before pressing the next key.
+said() {
+    speech | grep -cF -- "$1" || true
+}
 wait_said() {
-    local text=$1 count=${2:-1} deadline=$((SECONDS + ${3:-30}))
-    while ((SECONDS < deadline)); do
-        (($(speech | grep -cF -- "$text" || true) >= count)) && return 0
+    local text=$1 count=${2:-1} started=$SECONDS
+    while ((SECONDS < started + desktop_wait)); do
+        (($(said "$text") >= count)) && return 0
         sleep 0.1
     done
-    fail "Orca did not say '$text' ($count times)"
+    fail "Orca did not say '$text' ($count times) in $((SECONDS - started)) s"
+}
+# Orca's own record of the keys it has been handed and has dealt with, one
+# line each: "PROCESS ATSPI_KEY_RELEASED_EVENT: 'Alt_L'" when the game has
+# handed it a key, "CONSUME ATSPI_KEY_PRESSED_EVENT: 'KP_Home'" when Orca has
+# run the command of one of its own keys.
+handled() {
+    grep -acF -- "^^^^^ $1 " "$work/orca.log" || true
+}
+wait_handled() {
+    local event=$1 count=$2 started=$SECONDS
+    while ((SECONDS < started + desktop_wait)); do
+        (($(handled "$event") >= count)) && return 0
+        sleep 0.05
+    done
+    fail "Orca did not deal with $event ($count times) in $((SECONDS - started)) s"
+}
+# Presses KEY, one of Orca's own, and waits until Orca has done what it
+# stands for.
+orca_key() {
+    local done
+    done=$(handled "CONSUME ATSPI_KEY_PRESSED_EVENT: '$2'")
+    xdotool key "$1"
+    wait_handled "CONSUME ATSPI_KEY_PRESSED_EVENT: '$2'" $((done + 1))
 }
 # Waits until Orca has said one more question, and checks it is the one asked.
 wait_question() {
@@ -180,8 +214,10 @@ play_to_the_end() {
     wait_said "Risposte esatte 1, errate 0, totali 1"
     xdotool key Return
     close_record_box wait_said "È record! Prima di te non c'era un record."
-    wait_said "Attenzione, manca un minuto. Risposte esatte 1, errate 0, totali 1" 1 60
-    wait_said "Tempo scaduto. Risposte esatte 1, errate 0, totali 1. Ciao a presto." 1 60
+    # These come on the game's clock, thirty times as fast: about half a
+    # minute of real time.
+    wait_said "Attenzione, manca un minuto. Risposte esatte 1, errate 0, totali 1"
+    wait_said "Tempo scaduto. Risposte esatte 1, errate 0, totali 1. Ciao a presto."
     wait_for "^box Data [0-9/]* Ciao a presto. Ore 0\$"
     # The date said as words, not slash by slash.
     wait_said "Data $(LC_ALL=it_IT.UTF-8 date +'%-d %B %Y')"
@@ -191,8 +227,7 @@ play_to_the_end() {
     wait_said "Ok, ho registrato il tuo record, campione!"
     speech | grep -qF "C A M P I O N E" && fail "the record's box was heard spelled out"
     xdotool key Return
-    for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$app" 2>/dev/null && fail "the program did not end after the time-out"
+    wait_ended "the program did not end after the time-out"
     local status=0
     wait "$app" || status=$?
     ((status == 0)) || fail "the program ended with status $status"
@@ -305,7 +340,12 @@ for answer in 1 2 3 4; do
         xdotool key Return
         wait_for "^caption lblNum2 " 2
         wait_said "notifica $(spoken_question)"
-        sleep 2
+        # A second saying would come from what the game did on Enter, before
+        # it takes the next key: once Orca has said the time left asked for
+        # with T, anything said about the question has been said.
+        times=$(said "Tempo restante")
+        xdotool key T
+        wait_said "Tempo restante" $((times + 1))
         (($(speech | grep -cF "Quanto fa ") == questions + 1)) || fail "the question was not said exactly once"
     else
         xdotool key Return
@@ -345,8 +385,7 @@ for round in 1 2 3 4 5; do
     wait_active "Uscire dal programma" >/dev/null
     wait_said "Vuoi veramente lasciarmi" "$round"
     xdotool key alt+n
-    wait_active Vortalmo >/dev/null
-    sleep 0.5
+    wait_keyboard_in "$main" "No with Alt+N"
     wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
     # Back in the box, the question is said again.
     wait_question
@@ -356,38 +395,53 @@ type_in "7"
 xdotool key BackSpace
 wait_atspi typed "^\$"
 # Alt pressed and released on its own still opens the menu bar; Escape
-# leaves it for the answer box. Pressed after a pause, as a pupil would:
-# keys typed just before may still be on their way to the window through
-# the screen reader, and one of them arriving between the press and the
-# release of Alt cancels it, with or without the game's help (Qt with Orca
-# drops about one lone Alt in four). Hence a few tries.
+# leaves it for the answer box. With a screen reader, Qt hands each key to it
+# and back to the window only when it answers: an Alt press handed back after
+# the release has opened the menu bar closes it again, and a key typed just
+# before, handed back between the press and the release, cancels it. So Alt
+# goes down once Orca has dealt with every key before it, and up once Orca
+# has dealt with its press (and the game has answered once more since); the
+# menu bar is looked at once Orca has dealt with the release, when it is
+# open or not for good. For a moment after a box or an Alt chord the game
+# itself takes the keyboard back from the menu bar (a late Alt of the chord's
+# must not leave it there): then Alt is pressed again, until the menu bar
+# stays open.
+wait_handled "PROCESS ATSPI_KEY_RELEASED_EVENT: 'BackSpace'" 1
 menu=""
-for _ in 1 2 3 4; do
-    sleep 2
-    xdotool key alt
-    for _ in $(seq 10); do
-        menu=$("$python" "$here/atspi.py" focused || true)
-        [[ $menu == menu* ]] && break 2
-        sleep 0.3
-    done
+menu_entries=$(speech | wc -l)
+started=$SECONDS
+tries=0
+until [[ $menu == menu* ]]; do
+    ((SECONDS < started + desktop_wait)) || fail "Alt on its own did not open the menu bar in $tries tries, $((SECONDS - started)) s: '$menu'"
+    tries=$((tries + 1))
+    presses=$(handled "PROCESS ATSPI_KEY_PRESSED_EVENT: 'Alt_L'")
+    releases=$(handled "PROCESS ATSPI_KEY_RELEASED_EVENT: 'Alt_L'")
+    xdotool keydown alt
+    wait_handled "PROCESS ATSPI_KEY_PRESSED_EVENT: 'Alt_L'" $((presses + 1))
+    "$python" "$here/atspi.py" focused >/dev/null || true
+    xdotool keyup alt
+    wait_handled "PROCESS ATSPI_KEY_RELEASED_EVENT: 'Alt_L'" $((releases + 1))
+    menu=$("$python" "$here/atspi.py" focused || true)
 done
-[[ $menu == menu* ]] || fail "Alt on its own did not open the menu bar: '$menu'"
-# "Where am I" on the menu bar: the entry and its place among the three.
-sleep 1
-xdotool key KP_Enter
+# "Where am I" on the menu bar, once Orca has said the entry there: the
+# entry and its place among the three.
+entry=$(cut -d'|' -f2 <<<"$menu")
+entry_said() { speech | tail -n +$((menu_entries + 1)) | grep -qF -- "$entry"; }
+wait_until "Orca did not say the menu entry '$entry'" entry_said
+orca_key KP_Enter Return # Orca calls it Return
 wait_said "1 di 3."
+presented=$(said "Inserisci il risultato")
 xdotool key Escape
 wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
+wait_said "Inserisci il risultato" $((presented + 1))
 
 # Orca's flat review, line by line from the top of the window down, reaches
 # every label with its text: the clock, the counters, the names, the record.
-sleep 1
+# Each key once Orca has done the one before.
 reviewed=$(speech | wc -l)
-xdotool key KP_Up
-sleep 0.5
-for _ in 1 2 3 4 5; do xdotool key KP_Home; sleep 0.5; done
-for _ in $(seq 16); do xdotool key KP_Prior; sleep 0.5; done
-sleep 1
+orca_key KP_Up KP_Up
+for _ in 1 2 3 4 5; do orca_key KP_Home KP_Home; done
+for _ in $(seq 16); do orca_key KP_Prior KP_Page_Up; done
 review=$(speech | tail -n +$((reviewed + 1)))
 for label in "Tempo restante" "Esponente" "Base" "Risposte esatte Risposte errate Risposte totali" "Sfidante" "Anna" \
     "Il record  è di" "con punti" "Luca" "00:"; do
@@ -415,8 +469,7 @@ wait_active Vortalmo "$main" >/dev/null
 wait_said "Ok, ho registrato il tuo record, campione!"
 speech | grep -qF "C A M P I O N E" && fail "the record's box was heard spelled out"
 xdotool key Return
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end after Exit"
+wait_ended "the program did not end after Exit"
 status=0
 wait "$app" || status=$?
 ((status == 0)) || fail "the program ended with status $status"

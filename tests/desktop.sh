@@ -12,18 +12,26 @@
 #   wait_for PATTERN [COUNT]     until $trace holds COUNT lines matching
 #   wait_active TITLE [NOT_ID]   until a window titled TITLE, other than the
 #                                window NOT_ID, has the keyboard; prints its id
-# Each wait gives up after desktop_wait seconds (20 unless set before).
+#   wait_keyboard_in ID WHAT     until the window ID has the keyboard again
+#   wait_ended WHAT              until the program $app has ended
+#   wait_picture WINDOW FILE CHECK
+#                                takes pictures of WINDOW into FILE until the
+#                                function CHECK accepts one; CHECK sets
+#                                picture_problem to say what it missed
+# Each wait ends as soon as what it waits for is there, and gives up only
+# after desktop_wait seconds (120 unless set before): a ceiling reached only
+# when something is wrong, however busy the machine.
 #   last_caption NAME            the last caption the game gave NAME
 #   close_record_box [COMMAND...]
 #                                waits for the next "E' record" box over the
 #                                window $main, runs COMMAND with the count of
 #                                such boxes so far (records_in_sight), closes
 #                                it with Enter and waits for the keyboard to
-#                                come back to a game window
+#                                come back to the game window $main
 
 desktop_pids=()
 app=""
-desktop_wait=${desktop_wait:-20}
+desktop_wait=${desktop_wait:-120}
 
 fail() {
     echo "FAIL: $*" >&2
@@ -55,7 +63,7 @@ start_desktop() {
 # client leaves, and a client connecting meanwhile (openbox, right after
 # the xdpyinfo that checked the server) is refused.
 start_server() {
-    local number="$work/display" deadline=$((SECONDS + 10))
+    local number="$work/display" deadline=$((SECONDS + desktop_wait))
     : >"$number"
     Xvfb -displayfd 3 -noreset -screen 0 "$1x24" -nolisten tcp 3>"$number" >"$work/xvfb.log" 2>&1 &
     desktop_pids+=($!)
@@ -71,9 +79,11 @@ start_server() {
 }
 
 # Managing windows: it has said so on the root window, and is still there.
+# Its reasons for giving a window the keyboard or not go to its log, which a
+# failure shows.
 start_window_manager() {
-    local deadline=$((SECONDS + 10))
-    openbox >"$work/openbox.log" 2>&1 &
+    local deadline=$((SECONDS + desktop_wait))
+    openbox --debug-focus >"$work/openbox.log" 2>&1 &
     desktop_pids+=($!)
     until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
         ((SECONDS < deadline)) && kill -0 "${desktop_pids[-1]}" 2>/dev/null || return 1
@@ -91,16 +101,19 @@ stop_desktop() {
 }
 
 wait_for() {
-    local pattern=$1 count=${2:-1} deadline=$((SECONDS + desktop_wait))
+    local pattern=$1 count=${2:-1} started=$SECONDS found
+    local deadline=$((started + desktop_wait))
     while ((SECONDS < deadline)); do
-        (($(grep -c -- "$pattern" "$trace" || true) >= count)) && return 0
+        found=$(grep -c -- "$pattern" "$trace" 2>/dev/null) || true
+        ((${found:-0} >= count)) && return 0
         sleep 0.1
     done
-    fail "no '$pattern' (x$count) on screen"
+    fail "no '$pattern' (x$count) on screen after $((SECONDS - started)) s"
 }
 
 wait_active() {
-    local title=$1 before=${2:-none} id deadline=$((SECONDS + desktop_wait))
+    local title=$1 before=${2:-none} id started=$SECONDS
+    local deadline=$((started + desktop_wait))
     while ((SECONDS < deadline)); do
         id=$(xdotool getactivewindow 2>/dev/null || true)
         if [[ -n $id && $id != "$before" && $(xdotool getwindowname "$id" 2>/dev/null) == "$title" ]]; then
@@ -109,9 +122,53 @@ wait_active() {
         fi
         sleep 0.05
     done
-    local wm=running
-    kill -0 "${desktop_pids[-1]}" 2>/dev/null || wm="gone"
-    fail "'$title' never took the keyboard (active $(xdotool getactivewindow 2>&1), keyboard in $(xdotool getwindowfocus 2>&1); openbox $wm: $(cat "$work/openbox.log" 2>/dev/null))"
+    fail "'$title' (other than window $before) never took the keyboard in $((SECONDS - started)) s ($(desktop_state))"
+}
+
+wait_keyboard_in() {
+    local window=$1 what=$2 started=$SECONDS
+    local deadline=$((started + desktop_wait))
+    while ((SECONDS < deadline)); do
+        [[ $(xdotool getactivewindow 2>/dev/null) == "$window" ]] && return 0
+        sleep 0.05
+    done
+    fail "$what: window $window did not take the keyboard back in $((SECONDS - started)) s ($(desktop_state))"
+}
+
+# Where the keyboard is, whether the program and openbox still run, and why
+# openbox gave the keyboard where it did.
+desktop_state() {
+    local wm=running program=running
+    kill -0 "${desktop_pids[-1]}" 2>/dev/null || wm=gone
+    [[ -n $app ]] && ! kill -0 "$app" 2>/dev/null && program=gone
+    echo "active $(xdotool getactivewindow 2>&1), keyboard in $(xdotool getwindowfocus 2>&1), program $program;" \
+        "windows managed: $(xprop -root _NET_CLIENT_LIST 2>&1); windows: $(xwininfo -root -children 2>&1 | grep -v 'has no name');" \
+        "openbox $wm: $(tail -n 40 "$work/openbox.log" 2>/dev/null)"
+}
+
+wait_ended() {
+    local started=$SECONDS
+    local deadline=$((started + desktop_wait))
+    while kill -0 "$app" 2>/dev/null; do
+        ((SECONDS < deadline)) || fail "$1: the program was still running after $((SECONDS - started)) s"
+        sleep 0.1
+    done
+}
+
+# A window is drawn some time after it takes the keyboard, the more so on a
+# busy machine: its picture is taken again until it shows what is checked.
+picture_problem=""
+wait_picture() {
+    local window=$1 file=$2 check=$3 started=$SECONDS
+    local deadline=$((started + desktop_wait))
+    while ((SECONDS < deadline)); do
+        picture_problem="no picture of window $window"
+        if import -window "$window" "$file" 2>/dev/null && "$check" "$file"; then
+            return 0
+        fi
+        sleep 0.2
+    done
+    fail "the window's picture after $((SECONDS - started)) s: $picture_problem"
 }
 
 last_caption() {
@@ -127,5 +184,5 @@ close_record_box() {
         "$@" "$records_in_sight"
     fi
     xdotool key Return
-    wait_active Vortalmo >/dev/null
+    wait_keyboard_in "$main" "after the 'E' record' box"
 }

@@ -74,8 +74,7 @@ xdotool key shift+Tab Return
 wait_for '^box Vortalmo Ok ho registrato il tuo record, C A M P I O N E"$'
 wait_active Vortalmo "$main" >/dev/null
 xdotool key Return
-for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$app" 2>/dev/null && fail "the program did not end after Exit"
+wait_ended "the program did not end after Exit"
 status=0
 wait "$app" || status=$?
 app=""
@@ -88,39 +87,44 @@ app=""
 start 2 "Bruno"
 grep -qx 'caption lblpunti 3\\r\\n' "$trace" || fail "the record is not shown"
 grep -qx 'caption lblnome Niccolò\\r\\n' "$trace" || fail "the holder is not shown"
-sleep 0.5
 
 # The window's colours where only a correct layout paints them.
-window=$(xdotool search --onlyvisible --name '^Vortalmo$' | head -n 1)
-import -window "$window" "$work/window.png"
-height=$(identify -format %h "$work/window.png")
-top=$((height - 617)) # the menu bar above the client area
-share() { # share of the area X Y W H painted in COLOUR
-    convert "$work/window.png" -crop "$3x$4+$1+$(($2 + top))" +repage \
-        -fill white -opaque "$5" -fill black +opaque white -format '%[fx:mean]' info:
+share() { # share of the area X Y W H of the picture FILE painted in COLOUR
+    convert "$1" -crop "$4x$5+$2+$(($3 + top))" +repage \
+        -fill white -opaque "$6" -fill black +opaque white -format '%[fx:mean]' info:
 }
 check_colour() {
-    local what=$1 minimum=$2
-    shift 2
+    local file=$1 what=$2 minimum=$3
+    shift 3
     local got
-    got=$(share "$@")
-    awk -v g="$got" -v m="$minimum" 'BEGIN { exit !(g >= m) }' || fail "$what: only $got of it is $5"
+    got=$(share "$file" "$@")
+    awk -v g="$got" -v m="$minimum" 'BEGIN { exit !(g >= m) }' || { picture_problem="$what: only $got of it is $5"; return 1; }
 }
-check_colour "the answer box" 0.6 532 44 153 72 "#00FFFF"
-check_colour "the base label" 0.2 290 66 19 75 "#00FFFF"
-check_colour "the equals sign" 0.1 416 32 41 97 "#FF0000"
-check_colour "the clock" 0.03 18 82 125 37 "#FFFF00"
+coloured() {
+    top=$(($(identify -format %h "$1") - 617)) # the menu bar above the client area
+    check_colour "$1" "the answer box" 0.6 532 44 153 72 "#00FFFF" &&
+        check_colour "$1" "the base label" 0.2 290 66 19 75 "#00FFFF" &&
+        check_colour "$1" "the equals sign" 0.1 416 32 41 97 "#FF0000" &&
+        check_colour "$1" "the clock" 0.03 18 82 125 37 "#FFFF00"
+}
+wait_picture "$main" "$work/window.png" coloured
 
 # Alt+X asks; No is the default answer, and the game goes on.
 xdotool key alt+x
 wait_for "^box Uscire dal programma Vuoi veramente lasciarmi  ?"
 wait_active "Uscire dal programma" >/dev/null
 xdotool key Return
-sleep 1.5
-kill -0 "$app" 2>/dev/null || fail "No ended the program"
+wait_keyboard_in "$main" "No ended the program"
+# The clock goes on: two more ticks after the box, as a second each is the
+# clock's own pace (one tick might have been due from before).
 ticks=$(grep -c '^caption lblconto ' "$trace")
-sleep 1.5
-(($(grep -c '^caption lblconto ' "$trace") > ticks)) || fail "the clock stopped after No"
+started=$SECONDS
+until (($(grep -c '^caption lblconto ' "$trace") >= ticks + 2)); do
+    kill -0 "$app" 2>/dev/null || fail "No ended the program"
+    ((SECONDS < started + desktop_wait)) || fail "the clock stopped after No: no two ticks in $((SECONDS - started)) s"
+    sleep 0.1
+done
+kill -0 "$app" 2>/dev/null || fail "No ended the program"
 
 kill "$app"
 wait "$app" 2>/dev/null || true

@@ -34,22 +34,28 @@ welcome=$(wait_active Vortalmo "$prompt")
 xdotool key Return
 wait_for "^caption lblNum2 "
 main=$(wait_active Vortalmo "$welcome")
-sleep 0.5
-import -window "$main" "$work/window.png"
+# The client area is 817 x 617 points at the bottom of the window, under the
+# menu bar; a point is SCALE pixels. The astronaut, between the counters and
+# Exit, is 120 x 100 points of detail: a window not drawn yet is all one
+# colour there, and is pictured again.
+expected_width=$(awk -v s="$scale" 'BEGIN { printf "%d", 817 * s + 0.5 }')
+client_height=$(awk -v s="$scale" 'BEGIN { printf "%d", 617 * s + 0.5 }')
+drawn() {
+    local width height colours
+    width=$(identify -format %w "$1") height=$(identify -format %h "$1")
+    ((width == expected_width)) || { picture_problem="the window is $width pixels wide, not $expected_width"; return 1; }
+    top=$((height - client_height))
+    convert "$1" -crop "$((120 * scale))x$((100 * scale))+$((660 * scale))+$((250 * scale + top))" +repage \
+        -depth 8 "$work/crop.ppm"
+    colours=$(identify -format %k "$work/crop.ppm")
+    ((colours > 16)) || { picture_problem="the backdrop is not drawn: $colours colours where the astronaut is"; return 1; }
+}
+wait_picture "$main" "$work/window.png" drawn
 [[ -z $save ]] || cp "$work/window.png" "$save"
 
-# The client area is 817 x 617 points at the bottom of the window, under the
-# menu bar; a point is SCALE pixels.
-height=$(identify -format %h "$work/window.png")
-width=$(identify -format %w "$work/window.png")
-expected_width=$(awk -v s="$scale" 'BEGIN { printf "%d", 817 * s + 0.5 }')
-((width == expected_width)) || fail "the window is $width pixels wide, not $expected_width"
-top=$((height - $(awk -v s="$scale" 'BEGIN { printf "%d", 617 * s + 0.5 }')))
-
-# The astronaut, between the counters and Exit: 120 x 100 points of detail.
+# In a stretch of detailed backdrop, a picture blown up to twice its size is
+# made of uniform 2 x 2 blocks, a sharp one almost never is.
 if awk -v s="$scale" 'BEGIN { exit !(s >= 2) }'; then
-    x=$((660 * scale)) y=$((250 * scale + top))
-    convert "$work/window.png" -crop "240x200+$x+$y" +repage -depth 8 "$work/crop.ppm"
     uniform=$(convert "$work/crop.ppm" txt:- | awk '
         NR > 1 {
             split($1, at, /[,:]/)

@@ -18,6 +18,8 @@ debug.debugFile = open(sys.argv[1], 'w', buffering=1)  # line by line: the test 
 from orca import orca  # noqa: E402 (after the log is set up)
 
 manager = orca.getSettingsManager()
-manager.activate(sys.argv[2], {'enableBraille': False, 'enableBrailleMonitor': False})
+# No key is ever taken for the second of a double press, however close
+# together a busy machine hands Orca two presses of it.
+manager.activate(sys.argv[2], {'enableBraille': False, 'enableBrailleMonitor': False, 'doubleClickTimeout': -1})
 sys.path.insert(0, manager.getPrefsDir())
 sys.exit(orca.main())
