@@ -58,10 +58,17 @@ void TestAdmissions::boundsCountPeople_data()
             << QList<Person>(4, subordinate(1000)) << account(1000) << four;
     QTest::newRow("the owner's games count for its subordinate uids")
             << QList<Person>(4, account(1000)) << subordinate(1000) << four;
-    QTest::newRow("nobody's uids share four")
-            << QList<Person>(4, nobody) << nobody
+    // The bound for nobody's uids differs from a person's here, so that
+    // one taken for the other shows.
+    QTest::newRow("nobody's uids share three") << QList<Person>(2, nobody) << nobody << QString();
+    QTest::newRow("nobody's uids share three, not four")
+            << QList<Person>(3, nobody) << nobody
             << QStringLiteral("troppe partite aperte da utenti senza account: riprova tra poco");
-    QTest::newRow("nobody's uids take no pupil's place") << QList<Person>(4, nobody) << account(1000) << QString();
+    QTest::newRow("nobody's uids take no pupil's place") << QList<Person>(3, nobody) << account(1000) << QString();
+    QTest::newRow("a pupil's games leave nobody's uids their three")
+            << QList<Person>(4, account(1000)) << nobody << QString();
+    QTest::newRow("root's games leave nobody's uids their three")
+            << QList<Person>(4, account(0)) << nobody << QString();
     QList<Person> machine;
     for (uid_t uid = 2000; uid < 2000 + 64; ++uid)
         machine.append(account(uid));
@@ -76,7 +83,7 @@ void TestAdmissions::boundsCountPeople()
     QFETCH(QList<Person>, open);
     QFETCH(Person, next);
     QFETCH(QString, refusal);
-    Admissions admissions({4, 4, 64});
+    Admissions admissions({4, 3, 64});
     pid_t pid = 100;
     for (const Person &person : open) {
         QVERIFY(admissions.refusalFor(person).empty());
