@@ -25,22 +25,39 @@ public:
         int machine;
     };
 
+    // Milliseconds on a clock that only goes forward.
+    using Millis = long long;
+
     explicit Admissions(Bounds bounds) : bounds(bounds) { }
 
-    // Empty when PERSON may start one more game; the refusal otherwise.
-    std::string refusalFor(const Person &person) const;
-    // The game of PERSON runs in the worker PID / has ended.
+    // Empty when PERSON may start one more game at NOW; the refusal
+    // otherwise.
+    std::string refusalFor(const Person &person, Millis now) const;
+    // The game of PERSON runs in the worker PID.
     void enter(pid_t pid, const Person &person);
-    void leave(pid_t pid);
+    // The game of PID has ended at NOW. One that ended without a line was a
+    // connection opened only to be closed, as a flood opens them: its
+    // person is then turned away at once for a while, a second, then twice
+    // as long each time up to ten, so that a flood costs the machine a fork
+    // now and then, not one for each connection. A game that spoke ends
+    // the penalty.
+    void leave(pid_t pid, bool heard, Millis now);
 
     int open() const { return int(games.size()); }
 
 private:
     long long keyOf(const Person &person) const;
 
+    struct Penalty
+    {
+        Millis until = 0;
+        Millis length = 0;
+    };
+
     Bounds bounds;
     std::map<pid_t, long long> games;
     std::map<long long, int> perKey;
+    std::map<long long, Penalty> penalties;
 };
 
 } // namespace referee

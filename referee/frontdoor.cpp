@@ -9,7 +9,11 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <string>
+#include <utility>
+
+#include <time.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -33,15 +37,48 @@ void refuse(int fd, const std::string &reason)
     ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
+Admissions::Millis now()
+{
+    struct timespec clock;
+    ::clock_gettime(CLOCK_MONOTONIC, &clock);
+    return Admissions::Millis(clock.tv_sec) * 1000 + clock.tv_nsec / 1000000;
+}
+
 void reap(Admissions &admissions)
 {
     for (;;) {
-        const pid_t pid = ::waitpid(-1, nullptr, WNOHANG);
+        int status = 0;
+        const pid_t pid = ::waitpid(-1, &status, WNOHANG);
         if (pid <= 0)
             return;
-        admissions.leave(pid);
+        // A worker that crashed had a game; only a silent one is a flood's.
+        admissions.leave(pid, !(WIFEXITED(status) && WEXITSTATUS(status) == silentExit), now());
     }
 }
+
+// Who a uid is, looked up once for a few seconds: a flood's connections
+// come from the same few uids, and each lookup reads the account files.
+class People
+{
+public:
+    Person of(uid_t uid)
+    {
+        const Admissions::Millis at = now();
+        const auto found = known.find(uid);
+        if (found != known.end() && at - found->second.second < keptFor)
+            return found->second.first;
+        if (known.size() >= most)
+            known.clear();
+        Person person = personOf(uid);
+        known[uid] = {person, at};
+        return person;
+    }
+
+private:
+    static constexpr Admissions::Millis keptFor = 5000;
+    static constexpr std::size_t most = 4096;
+    std::map<uid_t, std::pair<Person, Admissions::Millis>> known;
+};
 
 // The worker: nothing of the front door but the connection, as standard
 // input, and the signals as a fresh process has them.
@@ -56,15 +93,15 @@ void reap(Admissions &admissions)
     std::_Exit(game(STDIN_FILENO));
 }
 
-void admit(int listener, int connection, Admissions &admissions, const sigset_t &mask,
+void admit(int listener, int connection, Admissions &admissions, People &people, const sigset_t &mask,
            const std::function<int(int)> &game)
 {
     struct ucred peer = {};
     socklen_t size = sizeof peer;
     if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer)
         return;
-    const Person person = personOf(peer.uid);
-    const std::string refusal = admissions.refusalFor(person);
+    const Person person = people.of(peer.uid);
+    const std::string refusal = admissions.refusalFor(person, now());
     if (!refusal.empty()) {
         refuse(connection, refusal);
         return;
@@ -98,6 +135,7 @@ int serveFrontDoor(int listener, const std::function<int(int)> &game)
     ::sigaction(SIGCHLD, &action, nullptr);
 
     Admissions admissions({protocol::connectionsPerAccount, protocol::connectionsOfUnknownUids, protocol::gamesPerMachine});
+    People people;
     for (;;) {
         reap(admissions);
         struct pollfd wanted = {listener, POLLIN, 0};
@@ -120,7 +158,7 @@ int serveFrontDoor(int listener, const std::function<int(int)> &game)
                     continue;
                 break;
             }
-            admit(listener, connection, admissions, mask, game);
+            admit(listener, connection, admissions, people, mask, game);
             ::close(connection);
             reap(admissions);
         }

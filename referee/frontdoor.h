@@ -13,6 +13,9 @@
 
 namespace referee {
 
+// A worker's exit status when its connection closed without a line.
+inline constexpr int silentExit = 3;
+
 // Serves LISTENER, a listening local socket, until the service is stopped
 // or no game has run for the referee's idle time (protocol.h).
 // Each admitted connection runs GAME in a forked worker, with the

@@ -97,8 +97,9 @@ int serveGame(int fd, const std::string &directory, const Settings &settings)
         return usage();
     }
     boundSends(fd);
-    Session(fd, caller, directory, settings.answerFloor).run();
-    return 0;
+    Session session(fd, caller, directory, settings.answerFloor);
+    session.run();
+    return session.heard() ? 0 : silentExit;
 }
 
 } // namespace

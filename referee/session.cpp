@@ -102,6 +102,7 @@ void Session::run()
                 refuse("messaggio troppo lungo");
             return; // gone, silent or out of time: nothing is stored
         }
+        heardAnything = true;
         if (!handle(line))
             return;
     }

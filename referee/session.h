@@ -23,6 +23,9 @@ public:
     // Serves the game until it leaves, ends the game, breaks the protocol
     // or a bound runs out. Nothing is stored but by a whole "REGISTRA".
     void run();
+    // Whether the game sent a line at all: a connection opened only to be
+    // closed again (a flood) sends none.
+    bool heard() const { return heardAnything; }
 
 private:
     // A line without its "\n", or false when none came within the bounds;
@@ -49,6 +52,7 @@ private:
     rules::Millis deadline;
     std::string buffer;
     bool finished = false;
+    bool heardAnything = false;
 };
 
 // Now, on a clock that only goes forward.

@@ -67,11 +67,11 @@ setup="
     cmake --install '$build' >/dev/null
     install -D -m 644 '$scratch/refereeclient.py' /usr/local/lib/vortalmo-tests/refereeclient.py
     groupadd -f vortalmo-maestri
-    for user in vortalmo-alunno1 vortalmo-alunno2 vortalmo-maestra; do
+    for user in vortalmo-alunno1 vortalmo-alunno2 vortalmo-alunno3 vortalmo-maestra; do
         getent passwd \$user >/dev/null || useradd -M -d /nonexistent -s /bin/sh \$user
     done
     # The machine may know these accounts already: only their groups matter.
-    usermod -G '' vortalmo-alunno1 && usermod -G '' vortalmo-alunno2
+    usermod -G '' vortalmo-alunno1 && usermod -G '' vortalmo-alunno2 && usermod -G '' vortalmo-alunno3
     usermod -G vortalmo-maestri vortalmo-maestra
     # A pupil's subordinate uids, as uidmap gives them for rootless
     # containers: none of them has an account.
@@ -209,13 +209,15 @@ check "a uid that is nobody's is its number" test "$(ns_run setpriv --reuid=4000
     /usr/bin/python3 /usr/local/lib/vortalmo-tests/refereeclient.py "$socket" play 0 Nessuno)" = "NON BATTUTO"
 
 echo "# a pupil's flood of connections does not keep the class out"
+# vortalmo-alunno3 floods: the front door turns such a pupil away for up to
+# ten seconds, which the later checks, by other pupils, never meet.
 # systemd in the namespace logs to the kernel's ring buffer.
 log_lines() { dmesg | grep -c 'vortalmo-referee'; }
 before_flood=$(log_lines)
 ns_run touch /run/vortalmo-flood
 flooders=()
 for _ in $(seq 8); do
-    ns_as vortalmo-alunno1 /usr/bin/python3 /usr/local/lib/vortalmo-tests/refereeclient.py "$socket" flood /run/vortalmo-flood \
+    ns_as vortalmo-alunno3 /usr/bin/python3 /usr/local/lib/vortalmo-tests/refereeclient.py "$socket" flood /run/vortalmo-flood \
         >>"$scratch/flood.out" 2>&1 &
     flooders+=($!)
 done

@@ -41,6 +41,7 @@ private slots:
     void boundsCountPeople_data();
     void boundsCountPeople();
     void endedGamesFreeTheirPlace();
+    void silentConnectionsAreTurnedAwayForAWhile();
     void subordinateUidsBelongToTheirOwner();
 };
 
@@ -86,10 +87,10 @@ void TestAdmissions::boundsCountPeople()
     Admissions admissions({4, 3, 64});
     pid_t pid = 100;
     for (const Person &person : open) {
-        QVERIFY(admissions.refusalFor(person).empty());
+        QVERIFY(admissions.refusalFor(person, 0).empty());
         admissions.enter(pid++, person);
     }
-    QCOMPARE(QString::fromStdString(admissions.refusalFor(next)), refusal);
+    QCOMPARE(QString::fromStdString(admissions.refusalFor(next, 0)), refusal);
 }
 
 void TestAdmissions::endedGamesFreeTheirPlace()
@@ -97,12 +98,49 @@ void TestAdmissions::endedGamesFreeTheirPlace()
     Admissions admissions({4, 4, 64});
     for (pid_t pid = 1; pid <= 4; ++pid)
         admissions.enter(pid, account(1000));
-    QVERIFY(!admissions.refusalFor(account(1000)).empty());
-    admissions.leave(3);
-    admissions.leave(3); // reaped twice: counted once
-    admissions.leave(77); // not ours
-    QVERIFY(admissions.refusalFor(account(1000)).empty());
+    QVERIFY(!admissions.refusalFor(account(1000), 0).empty());
+    admissions.leave(3, true, 0);
+    admissions.leave(3, true, 0); // reaped twice: counted once
+    admissions.leave(77, true, 0); // not ours
+    QVERIFY(admissions.refusalFor(account(1000), 0).empty());
     QCOMPARE(admissions.open(), 3);
+}
+
+// A flood opens connections only to close them: each such game, ended
+// without a line, turns its person away for a second, then 2, 4, 8 and at
+// most 10; anybody else is let in meanwhile, and a game that speaks ends
+// the penalty.
+void TestAdmissions::silentConnectionsAreTurnedAwayForAWhile()
+{
+    const QString penalty = QStringLiteral("troppe connessioni aperte e chiuse senza giocare: riprova tra qualche secondo");
+    Admissions admissions({4, 3, 64});
+    Admissions::Millis now = 1000;
+    pid_t pid = 1;
+    QList<Admissions::Millis> lengths;
+    for (int round = 0; round < 6; ++round) {
+        QVERIFY(admissions.refusalFor(account(1000), now).empty());
+        admissions.enter(pid, account(1000));
+        admissions.leave(pid++, false, now);
+        const Admissions::Millis from = now;
+        while (QString::fromStdString(admissions.refusalFor(account(1000), now)) == penalty) {
+            QVERIFY(admissions.refusalFor(account(1001), now).empty());
+            QVERIFY(admissions.refusalFor(nobody, now).empty());
+            now += 100;
+        }
+        lengths.append(now - from);
+    }
+    QCOMPARE(lengths, (QList<Admissions::Millis>{1000, 2000, 4000, 8000, 10000, 10000}));
+
+    // A game that speaks ends it at once; the next silent one starts over.
+    admissions.enter(pid, account(1000));
+    admissions.leave(pid++, true, now);
+    admissions.enter(pid, account(1000));
+    admissions.leave(pid++, false, now);
+    QVERIFY(!admissions.refusalFor(account(1000), now + 999).empty());
+    QVERIFY(admissions.refusalFor(account(1000), now + 1000).empty());
+    admissions.enter(pid, account(1000));
+    admissions.leave(pid++, true, now + 1000);
+    QVERIFY(admissions.refusalFor(account(1000), now + 1000).empty());
 }
 
 void TestAdmissions::subordinateUidsBelongToTheirOwner()
