@@ -346,18 +346,38 @@ inline void seedRecord(const QString &records, int score, const QString &name)
     writeBytes(records + u'/' + holderName, toAnsi(name + u' ' + QString::number(score)) + crlf);
 }
 
+// The address of the local socket at PATH.
+inline struct sockaddr_un socketAddress(const QString &path)
+{
+    struct sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    return address;
+}
+
+// A socket listening at PATH with room for BACKLOG connections not yet
+// accepted, or -1.
+inline int listenAt(const QString &path, int backlog)
+{
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const struct sockaddr_un address = socketAddress(path);
+    if (::bind(listener, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0
+        || ::listen(listener, backlog) != 0) {
+        ::close(listener);
+        return -1;
+    }
+    return listener;
+}
+
 // A machine's referee as systemd runs one: a socket at PATH whose first
 // connection is handed to a referee for RECORDS as its standard input, or,
 // with REFUSAL (not null), answered with it and closed. Gives the serving
 // process, which ends after that one connection.
 inline pid_t serveOnce(const QString &path, const QString &records, const QByteArray &refusal = QByteArray())
 {
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    struct sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0)
+    const int listener = listenAt(path, 4);
+    if (listener < 0)
         return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {

@@ -278,12 +278,8 @@ void TestRefereeConnection::refereeLostMidGameHandsOver()
 // without reading another line.
 pid_t serveAndClose(const QString &path, int go, const QByteArray &lastWords)
 {
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    struct sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(path);
-    memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    if (::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0 || ::listen(listener, 4) != 0)
+    const int listener = listenAt(path, 4);
+    if (listener < 0)
         return -1;
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -353,16 +349,12 @@ void TestRefereeConnection::fullQueueIsWaitedForAWhile()
     QTemporaryDir root;
     const QString socketPath = root.filePath(QStringLiteral("referee.socket"));
     const QString personal = root.filePath(QStringLiteral("mine"));
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    struct sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(socketPath);
-    memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
     // Room for one connection in the queue, taken by another, never accepted.
-    QCOMPARE(::listen(listener, 0), 0);
+    const int listener = listenAt(socketPath, 0);
+    QVERIFY(listener >= 0);
+    const struct sockaddr_un address = socketAddress(socketPath);
     const int flood = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    QCOMPARE(::connect(flood, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+    QCOMPARE(::connect(flood, reinterpret_cast<const sockaddr *>(&address), sizeof address), 0);
 
     PlayedGame game(connection::RefereeConnection::Place{socketPath, refereeProgram, personal});
     QElapsedTimer waited;
@@ -544,13 +536,8 @@ void TestRefereeConnection::silentRefereeIsGivenUpAfterTenSeconds()
 {
     QTemporaryDir root;
     const QString socketPath = root.filePath(QStringLiteral("referee.socket"));
-    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    struct sockaddr_un address = {};
-    address.sun_family = AF_UNIX;
-    const QByteArray name = QFile::encodeName(socketPath);
-    memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    QCOMPARE(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
-    QCOMPARE(::listen(listener, 4), 0);
+    const int listener = listenAt(socketPath, 4);
+    QVERIFY(listener >= 0);
 
     connection::RefereeConnection files({socketPath, refereeProgram, root.filePath(QStringLiteral("mine"))});
     QElapsedTimer waited;
