@@ -6,6 +6,7 @@
 #include "person.h"
 #include "posixio.h"
 #include "protocol.h"
+#include "session.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -13,7 +14,6 @@
 #include <string>
 #include <utility>
 
-#include <time.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -37,13 +37,6 @@ void refuse(int fd, const std::string &reason)
     ::send(fd, text.data(), text.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-Admissions::Millis now()
-{
-    struct timespec clock;
-    ::clock_gettime(CLOCK_MONOTONIC, &clock);
-    return Admissions::Millis(clock.tv_sec) * 1000 + clock.tv_nsec / 1000000;
-}
-
 void reap(Admissions &admissions)
 {
     for (;;) {
@@ -52,7 +45,7 @@ void reap(Admissions &admissions)
         if (pid <= 0)
             return;
         // A worker that crashed had a game; only a silent one is a flood's.
-        admissions.leave(pid, !(WIFEXITED(status) && WEXITSTATUS(status) == silentExit), now());
+        admissions.leave(pid, !(WIFEXITED(status) && WEXITSTATUS(status) == silentExit), monotonicMillis());
     }
 }
 
@@ -63,7 +56,7 @@ class People
 public:
     Person of(uid_t uid)
     {
-        const Admissions::Millis at = now();
+        const Admissions::Millis at = monotonicMillis();
         const auto found = known.find(uid);
         if (found != known.end() && at - found->second.second < keptFor)
             return found->second.first;
@@ -101,7 +94,7 @@ void admit(int listener, int connection, Admissions &admissions, People &people,
     if (::getsockopt(connection, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || size != sizeof peer)
         return;
     const Person person = people.of(peer.uid);
-    const std::string refusal = admissions.refusalFor(person, now());
+    const std::string refusal = admissions.refusalFor(person, monotonicMillis());
     if (!refusal.empty()) {
         refuse(connection, refusal);
         return;
