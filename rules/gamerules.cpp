@@ -60,6 +60,8 @@ Question GameRules::pose(Millis now)
 Verdict GameRules::judge(std::string_view typed, Millis now)
 {
     Verdict verdict;
+    verdict.question = question;
+    verdict.millis = now - posedAt;
     verdict.expected = question.value();
     if (now - startedAt > gameLength + clockGrace) {
         verdict.outcome = Outcome::TimeOver;
@@ -75,6 +77,7 @@ Verdict GameRules::judge(std::string_view typed, Millis now)
         } else {
             ++wrongCount;
             verdict.outcome = Outcome::Wrong;
+            verdict.mistake = typedValue(typed, &value) ? classify(question, value) : Mistake::Other;
         }
     }
     verdict.right = rightCount;

@@ -6,6 +6,8 @@
 // counted itself.
 #pragma once
 
+#include "mistake.h"
+
 #include <cstdint>
 #include <functional>
 #include <string_view>
@@ -46,6 +48,11 @@ struct Verdict
     int expected = 0;
     int right = 0;
     int wrong = 0;
+    // What was asked, how long after it the answer came, and for a wrong
+    // answer its kind: what the register keeps of each answer.
+    Question question;
+    Millis millis = 0;
+    Mistake mistake = Mistake::None;
 };
 
 class GameRules

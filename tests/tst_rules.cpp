@@ -45,6 +45,8 @@ private slots:
     void drawGivesEachPairItsOdds();
     void judging_data();
     void judging();
+    void mistakeKinds_data();
+    void mistakeKinds();
     void answerFloorAndClock_data();
     void answerFloorAndClock();
     void countsAndPraise();
@@ -117,6 +119,56 @@ void TestRules::judging()
     QCOMPARE(verdict.outcome, right ? rules::Outcome::Right : rules::Outcome::Wrong);
     QCOMPARE(verdict.expected, question.value());
     QVERIFY(!game.rules.questionOpen());
+}
+
+// What the register keeps of a wrong answer: its kind, by the first that
+// fits, and how long after its question it came.
+void TestRules::mistakeKinds_data()
+{
+    QTest::addColumn<int>("base");
+    QTest::addColumn<int>("exponent");
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("right: no kind") << -2 << 3 << QByteArray("-8") << QString();
+    QTest::newRow("odd power of a negative, positive") << -2 << 3 << QByteArray("8") << "segno";
+    QTest::newRow("even power of a negative, negative") << -3 << 2 << QByteArray("-9") << "segno";
+    QTest::newRow("-2^2 as -4: the sign comes first") << -2 << 2 << QByteArray("-4") << "segno";
+    QTest::newRow("positive base, negative answer") << 5 << 2 << QByteArray("-25") << "segno";
+    QTest::newRow("base times exponent") << 3 << 4 << QByteArray("12") << "prodotto";
+    QTest::newRow("2^5 as 10") << 2 << 5 << QByteArray("10") << "prodotto";
+    QTest::newRow("-3^3 as -9") << -3 << 3 << QByteArray("-9") << "prodotto";
+    QTest::newRow("power 0 as 0") << 7 << 0 << QByteArray("0") << "esponente zero";
+    QTest::newRow("power 0 as the base") << -7 << 0 << QByteArray("-7") << "esponente zero";
+    QTest::newRow("power 0 as minus one") << -7 << 0 << QByteArray("-1") << "segno";
+    QTest::newRow("one above") << 2 << 4 << QByteArray("32") << "esponente di uno";
+    QTest::newRow("one below") << 2 << 5 << QByteArray("16") << "esponente di uno";
+    QTest::newRow("3^3 as 9: the product comes first") << 3 << 3 << QByteArray("9") << "prodotto";
+    QTest::newRow("one below a power 2") << 5 << 2 << QByteArray("5") << "esponente di uno";
+    QTest::newRow("6^1 as 1: swapped comes first") << 6 << 1 << QByteArray("1") << "scambio";
+    QTest::newRow("swapped") << 2 << 3 << QByteArray("9") << "scambio";
+    QTest::newRow("swapped, larger") << 3 << 5 << QByteArray("125") << "scambio";
+    QTest::newRow("swapped, 9^12 does not overflow") << 12 << 2 << QByteArray("-144") << "segno";
+    QTest::newRow("a number far off") << 4 << 2 << QByteArray("17") << "altro";
+    QTest::newRow("no number at all") << 4 << 2 << QByteArray("abc") << "altro";
+    QTest::newRow("empty box") << 4 << 2 << QByteArray("") << "altro";
+}
+
+void TestRules::mistakeKinds()
+{
+    QFETCH(int, base);
+    QFETCH(int, exponent);
+    QFETCH(QByteArray, typed);
+    QFETCH(QString, kind);
+    ScriptedGame game;
+    game.rules.start(0);
+    game.queue(base, exponent);
+    game.rules.pose(1000);
+    const rules::Verdict verdict = game.rules.judge(typed.toStdString(), 3250);
+    QCOMPARE(QString::fromStdString(std::string(rules::mistakeWord(verdict.mistake))), kind);
+    QCOMPARE(verdict.outcome, kind.isEmpty() ? rules::Outcome::Right : rules::Outcome::Wrong);
+    QCOMPARE(verdict.millis, 2250);
+    QCOMPARE(verdict.question.base, base);
+    QCOMPARE(verdict.question.exponent, exponent);
 }
 
 // An answer is counted only from the floor after its question on, and only
