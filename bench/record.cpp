@@ -121,7 +121,7 @@ int main(int argc, char *argv[])
     try {
         for (int i = 0; i < count; ++i) {
             const long long start = monotonicNs();
-            referee.startGame();
+            referee.startGame(QByteArray());
             const StoredRecord record = referee.readRecord();
             std::printf("start_ns %lld\n", monotonicNs() - start);
             (void)record;

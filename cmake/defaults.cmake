@@ -25,6 +25,19 @@ if(_record_dir_length GREATER 126)
     message(FATAL_ERROR "VORTALMO_RECORD_DIR must be shorter than 127 characters")
 endif()
 
+# The teacher's register: an SQLite database the machine's referee alone
+# writes, on the machine's own disk (never beside a record shared over NFS),
+# and the settings file that says how long it keeps a game.
+set(VORTALMO_REGISTER_DIR "/var/lib/vortalmo" CACHE PATH
+    "Where the machine's referee keeps the teacher's register")
+set(VORTALMO_CONFIG_DIR "/etc/vortalmo" CACHE PATH
+    "Where the administrator's settings for Vortalmo lie")
+foreach(_dir VORTALMO_REGISTER_DIR VORTALMO_CONFIG_DIR)
+    if(NOT IS_ABSOLUTE "${${_dir}}")
+        message(FATAL_ERROR "${_dir} must be an absolute path")
+    endif()
+endforeach()
+
 # The record service. The programs and the systemd units are made from these
 # same settings, so the game connects where systemd listens.
 # The referee sits where the game finds it, relative to the game's own

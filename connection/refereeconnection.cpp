@@ -73,8 +73,9 @@ void RefereeConnection::prepare()
     }
 }
 
-void RefereeConnection::startGame()
+void RefereeConnection::startGame(const QByteArray &player)
 {
+    this->player = player;
     pending.reset();
     started = false;
     if (std::exchange(prepared, false) && transport.isOpen()) {
@@ -115,7 +116,9 @@ void RefereeConnection::startGame()
 
 void RefereeConnection::begin()
 {
-    if (ask(protocol::startRequest) != protocol::startedReply)
+    const QByteArray name = player.left(qsizetype(protocol::maxNameSize));
+    const QByteArray request = QByteArray(protocol::startRequest) + ' ' + QByteArray::number(name.size());
+    if (ask(request, nullptr, name) != protocol::startedReply)
         throw FileError{what(), QStringLiteral("ha dato una risposta incomprensibile")};
 }
 

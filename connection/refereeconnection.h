@@ -44,7 +44,7 @@ public:
     // connection, or on a fresh one should it have gone meanwhile.
     void prepare();
 
-    void startGame() override;
+    void startGame(const QByteArray &player) override;
     StoredRecord readRecord() override;
     PosedQuestion nextQuestion() override;
     Verdict judge(const QString &typed) override;
@@ -76,6 +76,8 @@ private:
 
     Place place;
     QString notice;
+    // Who plays, for the register of whichever referee the game begins with.
+    QByteArray player;
     Transport transport;
     bool shared = false;
     bool started = false;

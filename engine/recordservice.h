@@ -54,9 +54,11 @@ class RecordService
 public:
     virtual ~RecordService() = default;
 
-    // A new game: the service's clock starts. Never throws: a referee that
-    // cannot be reached says so at the next call.
-    virtual void startGame() = 0;
+    // A new game of PLAYER, the name typed (8-bit text): the service's clock
+    // starts, and the teacher's register keeps the game under that name.
+    // Never throws: a referee that cannot be reached says so at the next
+    // call.
+    virtual void startGame(const QByteArray &player) = 0;
 
     // Creates each missing record file empty, then reads the two together:
     // nobody sees one player's score beside another's name.

@@ -3,6 +3,8 @@
 // The start of a game: the name, the welcome, the clock and the stored record.
 #include "tavola.h"
 
+#include "ansi.h"
+
 void Tavola::Form_Load()
 {
     using enum LabelName;
@@ -14,7 +16,7 @@ void Tavola::Form_Load()
     setCaption(lblnome1, name);
 
     StartClock();
-    referee.startGame();
+    referee.startGame(toAnsi(name));
     correctCount = 0;
     wrongCount = 0;
 

@@ -9,6 +9,8 @@
 //   "LEGGI"            -> "RECORD <n> <m>\n" then the score file's n bytes
 //                         and the holder file's m bytes
 //   "INIZIA"           -> "VIA\n": the fifteen minutes begin
+//   "INIZIA <n>"       then the name typed, n bytes (Windows-1252): the same,
+//                      and the register keeps the game under that name
 //   "DOMANDA"          -> "DOMANDA <base> <exponent>\n"
 //   "RISPOSTA <text>"  -> "ESATTO <praise> <right> <wrong>\n"
 //                         "SBAGLIATO <expected> <right> <wrong>\n"
@@ -23,6 +25,24 @@
 //                         the record: "<date time>\t<score>\t<account>\t<name>\n",
 //                         the score "-" for a reset
 //   "AZZERA"           -> "AZZERATO\n": the record is empty again (teachers)
+// The teacher's register, every game the referee played: a teacher sees
+// every pupil, a pupil only their own games. <from> and <to> are days,
+// "2026-09-01", or "-" for no bound; <account> "-" is everyone the caller
+// may see.
+//   "CHI"                          -> "CHI <insegnante|alunno> <account>\n"
+//   "ALUNNI <from> <to>"           -> rows: account, games, best, last played,
+//                                     then the names typed, most used first
+//   "PARTITE <account> <from> <to>"-> rows: number, account, name, started,
+//                                     ended, ending, right, wrong
+//   "ERRORI <account> <from> <to>" -> rows: kind, count
+//   "RISPOSTE <number>"            -> rows: one game's answers (as ESPORTA)
+//   "ESPORTA <account> <from> <to>"-> rows: number, time, account, name, base,
+//                                     exponent, typed, verdict, kind, millis
+//   "CANCELLA <account>"           -> "CANCELLATO <games>\n" (teachers)
+// Rows come in pieces, "RIGHE <n>\n" then n bytes of whole rows, each row
+// its fields (UTF-8, no control character) joined by "\t" and ended by
+// "\n"; the last piece is "RIGHE 0\n". Times are the referee's local time,
+// "2026-12-13 10:05:00".
 // A failure of the record files: "ERRORE\n<path>\n<reason>\n", the session
 // goes on. Anything malformed, out of order or not allowed:
 // "ERRORE\n-\n<reason>\n", and the referee ends the session. Reasons are in
@@ -40,6 +60,13 @@ inline constexpr char answerRequest[] = "RISPOSTA";
 inline constexpr char saveRequest[] = "REGISTRA";
 inline constexpr char historyRequest[] = "STORIA";
 inline constexpr char resetRequest[] = "AZZERA";
+inline constexpr char whoRequest[] = "CHI";
+inline constexpr char pupilsRequest[] = "ALUNNI";
+inline constexpr char gamesRequest[] = "PARTITE";
+inline constexpr char mistakesRequest[] = "ERRORI";
+inline constexpr char answersRequest[] = "RISPOSTE";
+inline constexpr char exportRequest[] = "ESPORTA";
+inline constexpr char eraseRequest[] = "CANCELLA";
 
 inline constexpr char recordReply[] = "RECORD";
 inline constexpr char startedReply[] = "VIA";
@@ -53,6 +80,13 @@ inline constexpr char notBeatenReply[] = "NON BATTUTO";
 inline constexpr char historyReply[] = "STORIA";
 inline constexpr char resetReply[] = "AZZERATO";
 inline constexpr char errorReply[] = "ERRORE";
+inline constexpr char whoReply[] = "CHI";
+inline constexpr char teacherWord[] = "insegnante";
+inline constexpr char pupilWord[] = "alunno";
+inline constexpr char rowsReply[] = "RIGHE";
+inline constexpr char erasedReply[] = "CANCELLATO";
+// A bound of a range left open, and every account the caller may see.
+inline constexpr char anyValue[] = "-";
 // The path of an error that is not about a file.
 inline constexpr char noPath[] = "-";
 
@@ -64,9 +98,11 @@ inline constexpr std::size_t maxNameSize = 1024;
 inline constexpr std::size_t maxLineSize = 64;
 // How many changes of the record the history keeps.
 inline constexpr std::size_t historyLength = 20;
-// The referee's longest answer: a reply line and two whole files, or the
-// history.
-inline constexpr std::size_t maxReplySize = 2 * maxFileSize + 4096 + historyLength * (maxNameSize + 128);
+// The most bytes of rows in one piece of a register's reply: a row is
+// always shorter. The referee's longest answer: a reply line and two whole
+// files, the history, or one such piece.
+inline constexpr std::size_t maxPieceSize = 64 * 1024;
+inline constexpr std::size_t maxReplySize = 2 * maxFileSize + 4096 + historyLength * (maxNameSize + 128) + maxPieceSize;
 
 // How long the referee waits for the lock before it gives up, and how long
 // the game waits for the referee's answer before it stops waiting.

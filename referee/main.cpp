@@ -6,5 +6,9 @@
 
 int main(int argc, char *argv[])
 {
-    return referee::run(argc, argv, {VORTALMO_RECORD_DIR});
+    referee::Settings settings;
+    settings.recordDirectory = VORTALMO_RECORD_DIR;
+    settings.registerFile = VORTALMO_REGISTER_DIR "/registro.sqlite";
+    settings.registerSettings = VORTALMO_CONFIG_DIR "/registro.conf";
+    return referee::run(argc, argv, settings);
 }

@@ -8,7 +8,9 @@
 #include "fileio.h"
 #include "posixio.h"
 #include "protocol.h"
+#include "keptdays.h"
 #include "session.h"
+#include "sqlitegradebook.h"
 
 #include <csignal>
 #include <cstdlib>
@@ -73,6 +75,9 @@ int passedListener()
     return fd;
 }
 
+// The register of a record of one's own lies beside it.
+constexpr char personalRegister[] = "registro.sqlite";
+
 int usage()
 {
     protocol::writeAll(STDERR_FILENO, "uso: vortalmo-referee [--personale DIRECTORY]  (il gioco lo avvia da sé)\n");
@@ -86,8 +91,8 @@ void boundSends(int fd)
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
-// One game on the connection FD.
-int serveGame(int fd, const std::string &directory, const Settings &settings)
+// One game on the connection FD, kept in the register at REGISTERFILE.
+int serveGame(int fd, const std::string &directory, const std::string &registerFile, const Settings &settings)
 {
     Caller caller;
     try {
@@ -97,7 +102,8 @@ int serveGame(int fd, const std::string &directory, const Settings &settings)
         return usage();
     }
     boundSends(fd);
-    Session session(fd, caller, directory, settings.answerFloor);
+    SqliteGradebook book(registerFile, keptDays(settings.registerSettings));
+    Session session(fd, caller, directory, &book, settings.answerFloor);
     session.run();
     return session.heard() ? 0 : silentExit;
 }
@@ -116,13 +122,13 @@ int run(int argc, char *argv[], const Settings &settings)
         return usage();
     directory = withoutTrailingSlashes(directory);
     if (personal)
-        return serveGame(STDIN_FILENO, directory, settings);
+        return serveGame(STDIN_FILENO, directory, directory + "/" + personalRegister, settings);
     if (listener < 0) {
         protocol::writeAll(STDERR_FILENO, "vortalmo-referee: systemd non gli ha passato il socket del servizio\n");
         return usage();
     }
     // The machine's referee: each game in a worker of its own.
-    return serveFrontDoor(listener, [&](int fd) { return serveGame(fd, directory, settings); });
+    return serveFrontDoor(listener, [&](int fd) { return serveGame(fd, directory, settings.registerFile, settings); });
 }
 
 } // namespace referee

@@ -16,7 +16,8 @@
 //
 //   vortalmo-referee                    the machine's referee, on the socket
 //                                       systemd passes it
-//   vortalmo-referee --personale DIR    the player's own record in DIR
+//   vortalmo-referee --personale DIR    the player's own record in DIR,
+//                                       and the register of its games
 //
 // Protocol: see protocol.h.
 #pragma once
@@ -33,6 +34,9 @@ struct Settings
     // The machine's record directory.
     std::string recordDirectory;
     rules::Millis answerFloor = rules::answerFloor;
+    // The machine's register, on its own disk, and its settings file.
+    std::string registerFile;
+    std::string registerSettings;
 };
 
 // The whole program: serves the game on standard input until it ends.

@@ -6,6 +6,8 @@
 #include "posixio.h"
 #include "protocol.h"
 #include "recorddirectory.h"
+#include "registerdesk.h"
+#include "windows1252.h"
 
 #include <poll.h>
 #include <sys/random.h>
@@ -86,8 +88,8 @@ rules::Millis monotonicMillis()
     return rules::Millis(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-Session::Session(int fd, Caller caller, std::string directory, rules::Millis answerFloor)
-    : fd(fd), caller(std::move(caller)), directory(std::move(directory)), game(newRandom(), answerFloor),
+Session::Session(int fd, Caller caller, std::string directory, Gradebook *book, rules::Millis answerFloor)
+    : fd(fd), caller(std::move(caller)), directory(std::move(directory)), book(book), game(newRandom(), answerFloor),
       deadline(monotonicMillis() + rules::Millis(protocol::sessionSeconds) * 1000)
 {
 }
@@ -100,12 +102,37 @@ void Session::run()
         if (!readLine(&line, &tooLong)) {
             if (tooLong)
                 refuse("messaggio troppo lungo");
-            return; // gone, silent or out of time: nothing is stored
+            // gone, silent or out of time: nothing is stored
+            break;
         }
         heardAnything = true;
         if (!handle(line))
-            return;
+            break;
     }
+    endKeeping();
+}
+
+void Session::keep(const std::function<void()> &write)
+{
+    if (!keeping)
+        return;
+    try {
+        write();
+    } catch (const Failure &error) {
+        keeping = false;
+        protocol::writeAll(STDERR_FILENO, "vortalmo-referee: " + error.path + ": " + error.reason
+                                              + " (la partita di " + caller.account + " non è nel registro)\n");
+    }
+}
+
+// A game that stored nothing ran out of time or was left: its referee sees
+// which by its own clock.
+void Session::endKeeping()
+{
+    if (!game.started() || finished)
+        return;
+    const Ending ending = game.over(monotonicMillis()) ? Ending::TimeOut : Ending::Left;
+    keep([&] { book->endGame(ending); });
 }
 
 bool Session::waitForInput()
@@ -181,6 +208,11 @@ bool Session::handle(const std::string &line)
         }
         if (command == protocol::resetRequest && bare)
             return reset();
+        if (RegisterDesk::handles(command)) {
+            if (!book)
+                failBecause(protocol::noPath, "questo arbitro non tiene un registro");
+            return RegisterDesk(*book, caller, [this](const std::string &text) { reply(text); }).serve(command, argument);
+        }
         if (command == protocol::saveRequest)
             return store(argument);
     } catch (const Failure &error) {
@@ -195,13 +227,8 @@ bool Session::handleGame(const std::string &command, const std::string &argument
 {
     if (finished)
         return refuse("la partita è finita");
-    if (command == protocol::startRequest && argument.empty()) {
-        if (game.started())
-            return refuse("la partita è già iniziata");
-        game.start(monotonicMillis());
-        reply(std::string(protocol::startedReply) + '\n');
-        return true;
-    }
+    if (command == protocol::startRequest)
+        return begin(argument);
     if (command == protocol::questionRequest && argument.empty()) {
         if (!game.started())
             return refuse("la partita non è ancora iniziata");
@@ -214,11 +241,33 @@ bool Session::handleGame(const std::string &command, const std::string &argument
     return refuse("messaggio non valido");
 }
 
+// INIZIA, or INIZIA <n> and the name typed: the game's fifteen minutes,
+// and its place in the register.
+bool Session::begin(const std::string &argument)
+{
+    std::size_t size = 0;
+    if (!argument.empty() && !parseCount(argument, &size))
+        return refuse("messaggio non valido");
+    if (size > protocol::maxNameSize)
+        return refuse("il nome è troppo lungo");
+    std::string name;
+    if (!readBytes(size, &name))
+        return false;
+    if (game.started())
+        return refuse("la partita è già iniziata");
+    game.start(monotonicMillis());
+    keeping = book != nullptr;
+    keep([&] { book->beginGame(caller.account, protocol::utf8FromWindows1252(storedName(name))); });
+    reply(std::string(protocol::startedReply) + '\n');
+    return true;
+}
+
 bool Session::answer(const std::string &typed)
 {
     if (!game.questionOpen())
         return refuse("risposta senza domanda");
     const rules::Verdict verdict = game.judge(typed, monotonicMillis());
+    keep([&] { book->keepAnswer(protocol::utf8FromWindows1252(typed), verdict); });
     const std::string counts = number(verdict.right) + ' ' + number(verdict.wrong) + '\n';
     switch (verdict.outcome) {
     case rules::Outcome::Right:
@@ -257,7 +306,17 @@ bool Session::store(const std::string &argument)
     const std::string holder = storedName(name);
     RecordDirectory records(directory);
     const std::string line = now() + '\t' + number(game.right()) + '\t' + caller.account + '\t' + holder;
-    const bool stored = records.save(game.right(), holder, line);
+    bool stored = false;
+    try {
+        stored = records.save(game.right(), holder, line);
+    } catch (const Failure &) {
+        keep([&] { book->endGame(Ending::NotRecord); });
+        throw;
+    }
+    keep([&] {
+        book->nameGame(protocol::utf8FromWindows1252(holder));
+        book->endGame(stored ? Ending::Record : Ending::NotRecord);
+    });
     reply(std::string(stored ? protocol::storedReply : protocol::notBeatenReply) + '\n');
     return true;
 }

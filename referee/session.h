@@ -8,7 +8,9 @@
 
 #include "caller.h"
 #include "gamerules.h"
+#include "gradebook.h"
 
+#include <functional>
 #include <string>
 
 namespace referee {
@@ -16,9 +18,11 @@ namespace referee {
 class Session
 {
 public:
-    // FD is the connection, DIRECTORY the record directory; ANSWERFLOOR is
-    // the rules' own but for the tests' referee.
-    Session(int fd, Caller caller, std::string directory, rules::Millis answerFloor = rules::answerFloor);
+    // FD is the connection, DIRECTORY the record directory, BOOK the
+    // register (none: the game is not kept); ANSWERFLOOR is the rules' own
+    // but for the tests' referee.
+    Session(int fd, Caller caller, std::string directory, Gradebook *book,
+            rules::Millis answerFloor = rules::answerFloor);
 
     // Serves the game until it leaves, ends the game, breaks the protocol
     // or a bound runs out. Nothing is stored but by a whole "REGISTRA".
@@ -39,15 +43,23 @@ private:
     // False when the session must end.
     bool handle(const std::string &line);
     bool handleGame(const std::string &command, const std::string &argument);
+    bool begin(const std::string &argument);
     bool answer(const std::string &typed);
     bool store(const std::string &argument);
     bool reset();
     bool refuse(const std::string &reason);
     void reply(const std::string &text);
+    // Writes to the register while it works; the first failure is logged
+    // and the game goes on unkept, with its record.
+    void keep(const std::function<void()> &write);
+    // How the game ends when its connection does.
+    void endKeeping();
 
     int fd;
     Caller caller;
     std::string directory;
+    Gradebook *book;
+    bool keeping = false;
     rules::GameRules game;
     rules::Millis deadline;
     std::string buffer;

@@ -66,6 +66,8 @@ public:
     // The fifteen minutes begin at NOW.
     void start(Millis now);
     bool started() const { return startedAt >= 0; }
+    // Whether the fifteen minutes are over at NOW.
+    bool over(Millis now) const { return started() && now - startedAt >= gameLength; }
 
     // Draws the next question; it replaces one still open.
     Question pose(Millis now);

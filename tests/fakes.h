@@ -138,8 +138,9 @@ class FakeReferee : public RecordService
 {
 public:
     FakeReferee() { rules.start(now); }
-    void startGame() override
+    void startGame(const QByteArray &player) override
     {
+        players.append(player);
         rules = newRules();
         rules.start(now);
     }
@@ -231,6 +232,8 @@ public:
     bool gone = false;    // no referee answers at all
     int draws = 0;
     int reads = 0;
+    // The names each game began with.
+    QList<QByteArray> players;
     int saveCalls = 0; // asked to save
     int saves = 0;     // saved
 };

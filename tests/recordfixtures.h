@@ -220,7 +220,7 @@ inline Observed observe(const QString &records)
     connection::RefereeConnection files(placeIn(records));
     Observed seen;
     try {
-        files.startGame();
+        files.startGame(QByteArray());
         const StoredRecord record = files.readRecord();
         seen.score = record.score;
         seen.holder = record.holder;
@@ -236,7 +236,7 @@ inline QString save(const QString &records, int score, const QByteArray &holder)
 {
     connection::RefereeConnection files(placeIn(records));
     try {
-        files.startGame();
+        files.startGame(QByteArray());
         for (int i = 0; i < score; ++i)
             files.judge(QString::number(valueOf(files.nextQuestion())));
         return files.saveRecord(holder) ? QStringLiteral("stored") : QStringLiteral("kept");

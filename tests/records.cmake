@@ -8,7 +8,9 @@
 add_executable(vortalmo-referee-prova ${CMAKE_CURRENT_LIST_DIR}/refereeprova.cpp)
 target_link_libraries(vortalmo-referee-prova PRIVATE vortalmo_referee)
 target_compile_definitions(vortalmo-referee-prova PRIVATE
-    VORTALMO_RECORD_DIR="${CMAKE_CURRENT_BINARY_DIR}/records-unused")
+    VORTALMO_RECORD_DIR="${CMAKE_CURRENT_BINARY_DIR}/records-unused"
+    VORTALMO_REGISTER_DIR="${CMAKE_CURRENT_BINARY_DIR}/records-unused"
+    VORTALMO_CONFIG_DIR="${CMAKE_CURRENT_BINARY_DIR}/records-unused")
 
 add_executable(recordsaver ${CMAKE_CURRENT_LIST_DIR}/recordsaver.cpp)
 target_include_directories(recordsaver PRIVATE ${CMAKE_CURRENT_LIST_DIR})

@@ -7,5 +7,10 @@
 
 int main(int argc, char *argv[])
 {
-    return referee::run(argc, argv, {VORTALMO_RECORD_DIR, 0});
+    referee::Settings settings;
+    settings.recordDirectory = VORTALMO_RECORD_DIR;
+    settings.answerFloor = 0;
+    settings.registerFile = VORTALMO_REGISTER_DIR "/registro.sqlite";
+    settings.registerSettings = VORTALMO_CONFIG_DIR "/registro.conf";
+    return referee::run(argc, argv, settings);
 }

@@ -404,7 +404,7 @@ void TestRefereeConnection::preparedConnectionStartsTheGame()
             ::kill(server, SIGKILL);
             ::waitpid(server, nullptr, 0);
         }
-        referee.startGame();
+        referee.startGame(QByteArray());
         told = referee.takeNotice();
         record = referee.readRecord();
     }
@@ -436,7 +436,7 @@ void TestRefereeConnection::refereeStoresItsOwnCount()
     QFETCH(int, wrong);
     QTemporaryDir records;
     connection::RefereeConnection files(placeIn(records.path()));
-    files.startGame();
+    files.startGame(QByteArray());
     for (int i = 0; i < right + wrong; ++i) {
         // The wrong ones first, so that the right count is not the number
         // of the last answer.
@@ -507,7 +507,7 @@ void TestRefereeConnection::refereeRepliesAreChecked()
                                 "    RISPOSTA) echo '" + verdict + "' ;;\n    *) exit 0 ;;\n    esac\ndone\n"));
     QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::ExeOwner));
     connection::RefereeConnection files(placeIn(root.filePath(QStringLiteral("records")), program));
-    files.startGame();
+    files.startGame(QByteArray());
     QString seen;
     try {
         const PosedQuestion posed = files.nextQuestion();
@@ -542,7 +542,7 @@ void TestRefereeConnection::silentRefereeIsGivenUpAfterTenSeconds()
     connection::RefereeConnection files({socketPath, refereeProgram, root.filePath(QStringLiteral("mine"))});
     QElapsedTimer waited;
     waited.start();
-    files.startGame();
+    files.startGame(QByteArray());
     const double seconds = waited.elapsed() / 1000.0;
     ::close(listener);
     const QString notice = files.takeNotice();

@@ -21,6 +21,7 @@ void TestStart::welcomesThePlayer_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("welcome");
     QTest::newRow("named") << "Anna" << " Anna vediamo se sei un vero campione  ";
+    QTest::newRow("accented") << QString::fromUtf8("Niccolò") << QString::fromUtf8(" Niccolò vediamo se sei un vero campione  ");
     QTest::newRow("cancelled") << QString() << "  vediamo se sei un vero campione  ";
 }
 
@@ -43,6 +44,9 @@ void TestStart::welcomesThePlayer()
     QCOMPARE(game.caption(LabelName::lblconto), QStringLiteral("00:15:00"));
     QCOMPARE(game.tavola.state().ticksLeft.toInt(), 900);
     QVERIFY(game.controls.timerEnabled);
+    // The referee's register keeps the game under the name typed, in the
+    // record files' 8-bit text.
+    QCOMPARE(game.referee.players, QList<QByteArray>{name.toLatin1()});
 }
 
 void TestStart::firstStartCreatesEmptyRecord()
