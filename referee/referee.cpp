@@ -9,6 +9,7 @@
 #include "posixio.h"
 #include "protocol.h"
 #include "keptdays.h"
+#include "recorddirectory.h"
 #include "session.h"
 #include "sqlitegradebook.h"
 
@@ -121,8 +122,15 @@ int run(int argc, char *argv[], const Settings &settings)
     else if (argc != 1)
         return usage();
     directory = withoutTrailingSlashes(directory);
-    if (personal)
+    if (personal) {
+        // The register of a first game lies in a directory its record
+        // files have not made yet; should that fail, the game says why.
+        try {
+            RecordDirectory made(directory);
+        } catch (const Failure &) {
+        }
         return serveGame(STDIN_FILENO, directory, directory + "/" + personalRegister, settings);
+    }
     if (listener < 0) {
         protocol::writeAll(STDERR_FILENO, "vortalmo-referee: systemd non gli ha passato il socket del servizio\n");
         return usage();

@@ -51,6 +51,14 @@ const char help[] = "Uso: vortalmo [OPZIONE]\n"
                     "  -v, --version        mostra la versione ed esce\n"
                     "      --record         mostra il record e le sue ultime modifiche ed esce\n"
                     "      --azzera-record  azzera il record ed esce (root e vortalmo-maestri)\n"
+                    "      --registro       apre il registro delle partite: un insegnante vede\n"
+                    "                       tutti gli alunni, un alunno le sue partite\n"
+                    "      --esporta-registro FILE\n"
+                    "                       scrive in FILE (CSV) ogni risposta del registro che\n"
+                    "                       si può vedere, una per riga, ed esce\n"
+                    "      --cancella-alunno ACCOUNT\n"
+                    "                       cancella dal registro le partite di ACCOUNT ed esce\n"
+                    "                       (root e vortalmo-maestri)\n"
                     "\n"
                     "Accetta anche le opzioni di Qt -platform NOME e -display SCHERMO.\n"
                     "\n"
@@ -109,16 +117,40 @@ void guardHandler(QtMsgType type, const QMessageLogContext &context, const QStri
 
 } // namespace
 
-const char showRecordOption[] = "--record";
-const char resetRecordOption[] = "--azzera-record";
+struct ToolOption
+{
+    const char *name;
+    TeacherTool tool;
+    bool takesValue;
+};
+const ToolOption toolOptions[] = {
+    {"--record", TeacherTool::ShowRecord, false},
+    {"--azzera-record", TeacherTool::ResetRecord, false},
+    {"--registro", TeacherTool::OpenRegister, false},
+    {"--esporta-registro", TeacherTool::ExportRegister, true},
+    {"--cancella-alunno", TeacherTool::ErasePupil, true},
+};
+
+const ToolOption *toolOption(const char *argument)
+{
+    for (const ToolOption &option : toolOptions) {
+        if (!std::strcmp(argument, option.name))
+            return &option;
+    }
+    return nullptr;
+}
 
 std::optional<int> handle(int argc, char *argv[])
 {
     for (int i = 1; i < argc; ++i) {
         const char *argument = argv[i];
-        if (!std::strcmp(argument, showRecordOption) || !std::strcmp(argument, resetRecordOption)) {
-            if (argc != 2)
+        if (const ToolOption *tool = toolOption(argument)) {
+            if (tool->takesValue && argc == 2)
+                return wrongArgument("manca il valore dell'opzione", argument);
+            if (argc != (tool->takesValue ? 3 : 2) || i != 1)
                 return wrongArgument("l'opzione va data da sola", argument);
+            if (tool->takesValue && argv[2][0] == '\0')
+                return wrongArgument("il valore dell'opzione è vuoto", argument);
             return std::nullopt;
         }
         if (!std::strcmp(argument, "--help") || !std::strcmp(argument, "-h")) {
@@ -145,13 +177,12 @@ std::optional<int> handle(int argc, char *argv[])
     return std::nullopt;
 }
 
-TeacherTool teacherTool(int argc, char *argv[])
+ToolRequest teacherTool(int argc, char *argv[])
 {
-    if (argc == 2 && !std::strcmp(argv[1], showRecordOption))
-        return TeacherTool::ShowRecord;
-    if (argc == 2 && !std::strcmp(argv[1], resetRecordOption))
-        return TeacherTool::ResetRecord;
-    return TeacherTool::None;
+    const ToolOption *tool = argc >= 2 ? toolOption(argv[1]) : nullptr;
+    if (!tool || argc != (tool->takesValue ? 3 : 2))
+        return {};
+    return {tool->tool, tool->takesValue ? argv[2] : nullptr};
 }
 
 DisplayGuard::DisplayGuard()

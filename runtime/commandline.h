@@ -16,10 +16,17 @@ namespace CommandLine {
 // untouched.
 std::optional<int> handle(int argc, char *argv[]);
 
-// The teachers' options: show the record and its history, or reset it.
-// Either one stands alone on the command line.
-enum class TeacherTool { None, ShowRecord, ResetRecord };
-TeacherTool teacherTool(int argc, char *argv[]);
+// The teachers' options: show the record and its history, or reset it; the
+// register's window, its export to a file and a pupil's games erased. Each
+// stands alone on the command line, with its one value if it takes one.
+enum class TeacherTool { None, ShowRecord, ResetRecord, OpenRegister, ExportRegister, ErasePupil };
+struct ToolRequest
+{
+    TeacherTool tool = TeacherTool::None;
+    // The file or the account, for the tools that take one.
+    const char *value = nullptr;
+};
+ToolRequest teacherTool(int argc, char *argv[]);
 
 // Between its construction and release(), a fatal message of the toolkit
 // (no platform could be started: no display) ends the program with status 1
