@@ -32,11 +32,15 @@ set(VORTALMO_REGISTER_DIR "/var/lib/vortalmo" CACHE PATH
     "Where the machine's referee keeps the teacher's register")
 set(VORTALMO_CONFIG_DIR "/etc/vortalmo" CACHE PATH
     "Where the administrator's settings for Vortalmo lie")
-foreach(_dir VORTALMO_REGISTER_DIR VORTALMO_CONFIG_DIR)
-    if(NOT IS_ABSOLUTE "${${_dir}}")
-        message(FATAL_ERROR "${_dir} must be an absolute path")
-    endif()
-endforeach()
+if(NOT IS_ABSOLUTE "${VORTALMO_CONFIG_DIR}")
+    message(FATAL_ERROR "VORTALMO_CONFIG_DIR must be an absolute path")
+endif()
+# systemd makes the register's directory, with its owner and mode, below
+# /var/lib (StateDirectory=).
+if(NOT VORTALMO_REGISTER_DIR MATCHES "^/var/lib/([^/].*[^/]|[^/])$")
+    message(FATAL_ERROR "VORTALMO_REGISTER_DIR must be a directory below /var/lib")
+endif()
+set(VORTALMO_REGISTER_STATE "${CMAKE_MATCH_1}")
 
 # The record service. The programs and the systemd units are made from these
 # same settings, so the game connects where systemd listens.

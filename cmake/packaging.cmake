@@ -33,6 +33,11 @@ install(FILES "${CMAKE_CURRENT_BINARY_DIR}/man/vortalmo.6"
 install(FILES "${CMAKE_CURRENT_BINARY_DIR}/man/it/vortalmo.6"
         DESTINATION "${CMAKE_INSTALL_MANDIR}/it/man6")
 
+# How long the register keeps a game: the administrator's file (a conffile
+# in the package).
+install(FILES "${_vortalmo_packaging_dir}/../config/registro.conf"
+        DESTINATION "${VORTALMO_CONFIG_DIR}")
+
 # The record service and its systemd units (referee/). debhelper enables and
 # starts the units it finds in <package>/lib/systemd/system, where systemd
 # looks for them on Debian 12: VORTALMO_SYSTEMD_UNITDIR is an absolute path.
