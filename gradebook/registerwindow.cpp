@@ -76,7 +76,10 @@ QWidget *RegisterWindow::rangeBar()
     const QDate today = QDate::currentDate();
     from = dateEdit(QStringLiteral("Dal giorno"), schoolYearStart(today));
     to = dateEdit(QStringLiteral("Al giorno"), today);
+    from->setObjectName(QStringLiteral("from"));
+    to->setObjectName(QStringLiteral("to"));
     exportButton = button(QStringLiteral("&Esporta…"), QStringLiteral("Esporta il registro in un file CSV"));
+    exportButton->setObjectName(QStringLiteral("export"));
     connect(from, &QDateEdit::dateChanged, this, &RegisterWindow::reload);
     connect(to, &QDateEdit::dateChanged, this, &RegisterWindow::reload);
     connect(exportButton, &QPushButton::clicked, this, &RegisterWindow::chooseExportFile);
@@ -94,6 +97,7 @@ QWidget *RegisterWindow::rangeBar()
     row->addWidget(exportButton);
     if (isTeacher) {
         eraseButton = button(QStringLiteral("&Cancella alunno…"), QStringLiteral("Cancella alunno: tutte le sue partite"));
+        eraseButton->setObjectName(QStringLiteral("erase"));
         connect(eraseButton, &QPushButton::clicked, this, &RegisterWindow::confirmErase);
         row->addWidget(eraseButton);
     }
@@ -108,6 +112,9 @@ QWidget *RegisterWindow::tables()
         QStringLiteral("Fine"), QStringLiteral("Come è finita"), QStringLiteral("Esatte"), QStringLiteral("Sbagliate")});
     answers = new RegisterTable(QStringLiteral("Risposte"), {QStringLiteral("Ora"), QStringLiteral("Domanda"),
         QStringLiteral("Risposta"), QStringLiteral("Esito"), QStringLiteral("Errore"), QStringLiteral("Millisecondi")});
+    pupils->setObjectName(QStringLiteral("pupils"));
+    games->setObjectName(QStringLiteral("games"));
+    answers->setObjectName(QStringLiteral("answers"));
     connect(pupils, &QTableWidget::itemSelectionChanged, this, &RegisterWindow::showPupil);
     connect(games, &QTableWidget::itemSelectionChanged, this, &RegisterWindow::showGame);
     gamesHeading = new QLabel;
@@ -134,6 +141,8 @@ QWidget *RegisterWindow::charts()
 {
     gamesView = new DescribedChartView(QStringLiteral("Risposte esatte per partita"));
     mistakesView = new DescribedChartView(QStringLiteral("Errori per tipo"));
+    gamesView->setObjectName(QStringLiteral("gamesChart"));
+    mistakesView->setObjectName(QStringLiteral("mistakesChart"));
     auto *split = new QSplitter(Qt::Vertical);
     split->addWidget(gamesView);
     split->addWidget(mistakesView);
@@ -175,7 +184,8 @@ void RegisterWindow::showPupil()
     QList<QVariantList> cells;
     QVariantList keys;
     for (const GameRow &game : played) {
-        cells.append({game.number, minuteText(game.started), minuteText(game.ended), game.ending, game.right,
+        // A game's number names it: written as it is, with no thousands' dot.
+        cells.append({QString::number(game.number), minuteText(game.started), minuteText(game.ended), game.ending, game.right,
                       game.wrong});
         keys.append(game.number);
     }
