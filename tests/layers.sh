@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 # The layers include only what lies below them:
-#   app -> runtime -> window, connection -> engine -> rules
+#   app -> runtime -> window, gradebook, connection -> engine -> rules
 #   connection -> protocol
 #   referee -> protocol, rules
 # rules, protocol and the referee are plain C++: no Qt header either.
@@ -18,7 +18,8 @@ declare -A allowed=(
     [engine]="engine rules"
     [connection]="connection engine protocol"
     [window]="window engine"
-    [runtime]="runtime window connection engine"
+    [gradebook]="gradebook engine"
+    [runtime]="runtime window gradebook connection engine"
     [app]="app runtime"
 )
 plain=(rules protocol referee)
