@@ -46,3 +46,8 @@ add_executable(tst_admissions ${CMAKE_CURRENT_LIST_DIR}/tst_admissions.cpp)
 target_link_libraries(tst_admissions PRIVATE vortalmo_referee Qt6::Test)
 add_test(NAME tst_admissions COMMAND tst_admissions)
 set_tests_properties(tst_admissions PROPERTIES LABELS unit)
+
+# The teacher's register: through the tests' referee, and its parts at hand
+vortalmo_add_record_test(tst_register unit)
+find_package(SQLite3 REQUIRED)
+target_link_libraries(tst_register PRIVATE vortalmo_referee SQLite::SQLite3)

@@ -50,6 +50,7 @@ private slots:
     void answerFloorAndClock_data();
     void answerFloorAndClock();
     void countsAndPraise();
+    void overAfterFifteenMinutes();
     void typedValueHoldsSixteenBits_data();
     void typedValueHoldsSixteenBits();
 };
@@ -205,6 +206,17 @@ void TestRules::answerFloorAndClock()
     QCOMPARE(game.rules.questionOpen(), stillOpen);
     QCOMPARE(verdict.right, outcome == rules::Outcome::Right ? 1 : 0);
     QCOMPARE(verdict.wrong, 0);
+}
+
+// How the register tells a game played to its end from one left: by the
+// fifteen minutes alone, without the grace for the window's boxes.
+void TestRules::overAfterFifteenMinutes()
+{
+    ScriptedGame game;
+    QVERIFY(!game.rules.over(rules::gameLength * 2));
+    game.rules.start(1000);
+    QVERIFY(!game.rules.over(1000 + rules::gameLength - 1));
+    QVERIFY(game.rules.over(1000 + rules::gameLength));
 }
 
 // Right and wrong are counted apart, each verdict carries both counts, and
