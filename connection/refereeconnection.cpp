@@ -53,6 +53,7 @@ RefereeConnection::Place RefereeConnection::placeOfProgram()
     place.refereeProgram = programDir + QStringLiteral("/../") + QStringLiteral(VORTALMO_REFEREE_SUBDIR)
         + QStringLiteral("/vortalmo-referee");
     place.personalDirectory = personalRecordDirectory();
+    place.personalRegister = place.personalDirectory + QStringLiteral("/registro.sqlite");
     // Only the installed game plays for the class's record; one run from a
     // build tree never disturbs it.
     if (QDir(programDir).canonicalPath() == QDir(QStringLiteral(VORTALMO_INSTALLED_GAMESDIR)).canonicalPath())
@@ -130,7 +131,7 @@ void RefereeConnection::connectShared(std::chrono::milliseconds wait)
 
 void RefereeConnection::startPersonal()
 {
-    transport.spawn(place.refereeProgram, place.personalDirectory);
+    transport.spawn(place.refereeProgram, place.personalDirectory, place.personalRegister);
     shared = false;
 }
 

@@ -28,6 +28,8 @@ public:
         // the player's own record.
         QString refereeProgram;
         QString personalDirectory;
+        // The register of the games played on it; empty: none is kept.
+        QString personalRegister;
     };
 
     explicit RefereeConnection(Place place);

@@ -67,7 +67,7 @@ QByteArray RegisterConnection::ask(const QByteArray &line)
     transport.close();
     buffer.clear();
     if (place.socketPath.isEmpty())
-        transport.spawn(place.refereeProgram, place.personalDirectory);
+        transport.spawn(place.refereeProgram, place.personalDirectory, place.personalRegister);
     else
         transport.connectTo(place.socketPath, std::chrono::milliseconds(protocol::connectWaitMilliseconds));
     const bool sent = transport.sendAll(line + '\n');

@@ -70,11 +70,12 @@ void Transport::connectTo(const QString &socketPath, std::chrono::milliseconds w
 
 // The referee as the game's own child, with no more rights than the player,
 // its end of a socket pair as its standard input, and no environment.
-void Transport::spawn(const QString &program, const QString &directory)
+void Transport::spawn(const QString &program, const QString &directory, const QString &registerFile)
 {
     close();
     const QByteArray file = QFile::encodeName(program);
     const QByteArray records = QFile::encodeName(directory);
+    const QByteArray book = QFile::encodeName(registerFile);
     int pair[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0)
         throw FileError{refereeName, reasonOf(errno)};
@@ -85,7 +86,10 @@ void Transport::spawn(const QString &program, const QString &directory)
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, theirs.get(), STDIN_FILENO);
     char *argv[] = {const_cast<char *>(file.constData()), const_cast<char *>("--personale"),
-                    const_cast<char *>(records.constData()), nullptr};
+                    const_cast<char *>(records.constData()), const_cast<char *>("--registro"),
+                    const_cast<char *>(book.constData()), nullptr};
+    if (book.isEmpty())
+        argv[3] = nullptr;
     char *noEnvironment[] = {nullptr};
     pid_t pid = -1;
     const int error = ::posix_spawn(&pid, file.constData(), &actions, nullptr, argv, noEnvironment);

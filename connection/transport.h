@@ -29,8 +29,9 @@ public:
     // longer for a pupil's flood.
     void connectTo(const QString &socketPath, std::chrono::milliseconds wait);
     // Starts PROGRAM as our child, with no more rights than the player, on
-    // the record directory DIRECTORY.
-    void spawn(const QString &program, const QString &directory);
+    // the record directory DIRECTORY, keeping its games in the register
+    // REGISTERFILE unless that is empty.
+    void spawn(const QString &program, const QString &directory, const QString &registerFile);
     // Closes the stream and reaps the child, if any: one that does not end
     // once it has read the end is stopped.
     void close();

@@ -76,12 +76,9 @@ int passedListener()
     return fd;
 }
 
-// The register of a record of one's own lies beside it.
-constexpr char personalRegister[] = "registro.sqlite";
-
 int usage()
 {
-    protocol::writeAll(STDERR_FILENO, "uso: vortalmo-referee [--personale DIRECTORY]  (il gioco lo avvia da sé)\n");
+    protocol::writeAll(STDERR_FILENO, "uso: vortalmo-referee [--personale DIRECTORY [--registro FILE]]  (il gioco lo avvia da sé)\n");
     return 2;
 }
 
@@ -92,7 +89,8 @@ void boundSends(int fd)
     ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
 }
 
-// One game on the connection FD, kept in the register at REGISTERFILE.
+// One game on the connection FD, kept in the register at REGISTERFILE
+// (none: not kept).
 int serveGame(int fd, const std::string &directory, const std::string &registerFile, const Settings &settings)
 {
     Caller caller;
@@ -104,7 +102,7 @@ int serveGame(int fd, const std::string &directory, const std::string &registerF
     }
     boundSends(fd);
     SqliteGradebook book(registerFile, keptDays(settings.registerSettings));
-    Session session(fd, caller, directory, &book, settings.answerFloor);
+    Session session(fd, caller, directory, registerFile.empty() ? nullptr : &book, settings.answerFloor);
     session.run();
     return session.heard() ? 0 : silentExit;
 }
@@ -116,21 +114,17 @@ int run(int argc, char *argv[], const Settings &settings)
     const int listener = passedListener();
     startClean(listener);
     std::string directory = settings.recordDirectory;
-    const bool personal = argc == 3 && std::strcmp(argv[1], "--personale") == 0;
+    const bool personal = (argc == 3 || argc == 5) && std::strcmp(argv[1], "--personale") == 0;
     if (personal)
         directory = argv[2];
     else if (argc != 1)
         return usage();
+    if (argc == 5 && std::strcmp(argv[3], "--registro") != 0)
+        return usage();
+    const std::string personalRegister = argc == 5 ? argv[4] : "";
     directory = withoutTrailingSlashes(directory);
-    if (personal) {
-        // The register of a first game lies in a directory its record
-        // files have not made yet; should that fail, the game says why.
-        try {
-            RecordDirectory made(directory);
-        } catch (const Failure &) {
-        }
-        return serveGame(STDIN_FILENO, directory, directory + "/" + personalRegister, settings);
-    }
+    if (personal)
+        return serveGame(STDIN_FILENO, directory, personalRegister, settings);
     if (listener < 0) {
         protocol::writeAll(STDERR_FILENO, "vortalmo-referee: systemd non gli ha passato il socket del servizio\n");
         return usage();

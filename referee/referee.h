@@ -16,8 +16,9 @@
 //
 //   vortalmo-referee                    the machine's referee, on the socket
 //                                       systemd passes it
-//   vortalmo-referee --personale DIR    the player's own record in DIR,
-//                                       and the register of its games
+//   vortalmo-referee --personale DIR [--registro FILE]
+//                                       the player's own record in DIR,
+//                                       its games kept in FILE
 //
 // Protocol: see protocol.h.
 #pragma once

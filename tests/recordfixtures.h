@@ -60,7 +60,7 @@ const QString refereeProgram = QStringLiteral(REFEREE);
 
 inline connection::RefereeConnection::Place placeIn(const QString &records, const QString &referee = refereeProgram)
 {
-    return {QString(), referee, records};
+    return {QString(), referee, records, QString()};
 }
 
 // The value of the question on screen, as a player works it out.

@@ -144,6 +144,27 @@ def right_answer(base, exponent):
     return str(base ** exponent)
 
 
+def kind_answer(base, exponent, kind):
+    """The answer of KIND to base^exponent, or None when this question
+    cannot tell that kind from a right answer."""
+    value = base ** exponent
+    if kind == "segno":
+        return -value
+    if kind == "prodotto":
+        product = base * exponent
+        return product if exponent > 0 and product not in (value, -value) else None
+    if kind == "esatta":
+        return value
+    return value + 1 if exponent > 1 and value + 1 != base * exponent else None  # altro
+
+
+def start_named(c, name):
+    encoded = name.encode("cp1252")
+    c.send(b"INIZIA %d\n" % len(encoded) + encoded)
+    if c.line() != "VIA":
+        fail("a named start not answered with VIA")
+
+
 def read_record(c):
     first = c.ask("LEGGI")
     words = first.split()
@@ -289,6 +310,42 @@ def main():
         name = args[1].encode("cp1252")
         c.send(b"REGISTRA %d\n" % len(name) + name)
         print(c.joined(c.line()))
+    elif scenario == "kinds":
+        # Plays one answer of each kind given, slowly, then stores the name.
+        read_record(c)
+        start_named(c, args[0])
+        for kind in args[1:]:
+            while True:
+                b, e = question(c)
+                answer = kind_answer(b, e, kind)
+                if answer is not None:
+                    break
+            time.sleep(FLOOR)
+            c.ask("RISPOSTA %d" % answer)
+        name = args[0].encode("cp1252")
+        c.send(b"REGISTRA %d\n" % len(name) + name)
+        print(c.joined(c.line()))
+    elif scenario == "answer-and-hold":
+        # One wrong answer, then the game waits for stdin to close.
+        start_named(c, args[0])
+        question(c)
+        time.sleep(FLOOR)
+        c.ask("RISPOSTA 32000")
+        print("answered", flush=True)
+        sys.stdin.read()
+    elif scenario == "rows":
+        # A reading of the register: its rows, or the refusal's reason and 1.
+        first = c.ask(" ".join(args))
+        if first == "ERRORE":
+            c.line()
+            print(c.line())
+            sys.exit(1)
+        while first != "RIGHE 0":
+            words = first.split()
+            if len(words) != 2 or words[0] != "RIGHE":
+                fail("bad rows reply %r" % first)
+            sys.stdout.write(c.bytes(int(words[1])).decode("utf-8"))
+            first = c.line()
     elif scenario == "reset":
         print(c.reply("AZZERA"))
     elif scenario == "history":

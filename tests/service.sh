@@ -67,11 +67,13 @@ setup="
     cmake --install '$build' >/dev/null
     install -D -m 644 '$scratch/refereeclient.py' /usr/local/lib/vortalmo-tests/refereeclient.py
     groupadd -f vortalmo-maestri
-    for user in vortalmo-alunno1 vortalmo-alunno2 vortalmo-alunno3 vortalmo-maestra; do
+    for user in vortalmo-alunno1 vortalmo-alunno2 vortalmo-alunno3 vortalmo-alunno4 vortalmo-alunno5 vortalmo-maestra; do
         getent passwd \$user >/dev/null || useradd -M -d /nonexistent -s /bin/sh \$user
     done
     # The machine may know these accounts already: only their groups matter.
-    usermod -G '' vortalmo-alunno1 && usermod -G '' vortalmo-alunno2 && usermod -G '' vortalmo-alunno3
+    for user in vortalmo-alunno1 vortalmo-alunno2 vortalmo-alunno3 vortalmo-alunno4 vortalmo-alunno5; do
+        usermod -G '' \$user
+    done
     usermod -G vortalmo-maestri vortalmo-maestra
     # A pupil's subordinate uids, as uidmap gives them for rootless
     # containers: none of them has an account.
@@ -292,6 +294,61 @@ sed 's/^/  --record: /' "$scratch/record.out"
 check "--record shows the history with the accounts" \
     bash -c "grep -q vortalmo-alunno1 '$scratch/record.out' && grep -q vortalmo-maestra '$scratch/record.out'"
 
+echo "# the teacher's register"
+book=/var/lib/vortalmo/registro.sqlite
+check "two pupils play games with known mistakes" test \
+    "$(client vortalmo-alunno4 kinds Giulia segno prodotto esatta)/$(client vortalmo-alunno5 kinds Marco altro segno)" = "SALVATO/NON BATTUTO"
+ns_as vortalmo-maestra "$game" --esporta-registro /tmp/classe.csv >"$scratch/export.out" 2>&1
+sed 's/^/  teacher: /' "$scratch/export.out"
+ns_run cat /tmp/classe.csv | tr -d '\r' >"$scratch/classe.csv"
+row_of() { grep -c ";$1;$2;[0-9]*;-\?[0-9]*;[0-9]*;-\?[0-9]*;$3;$4;[0-9]*\$" "$scratch/classe.csv"; }
+check "the teacher's export has Giulia's sign and product mistakes and her right answer" test \
+    "$(row_of vortalmo-alunno4 Giulia sbagliata segno)$(row_of vortalmo-alunno4 Giulia sbagliata prodotto)$(row_of vortalmo-alunno4 Giulia esatta '')" = 111
+check "and Marco's, with their kinds" test \
+    "$(row_of vortalmo-alunno5 Marco sbagliata altro)$(row_of vortalmo-alunno5 Marco sbagliata segno)" = 11
+check "the export begins with its header" grep -q '^.\?Data e ora;Account;Nome;Partita' "$scratch/classe.csv"
+ns_as vortalmo-alunno4 "$game" --esporta-registro /tmp/giulia.csv >/dev/null 2>&1
+check "a pupil's export holds only their own rows" \
+    bash -c "test \"\$(ns_run cat /tmp/giulia.csv | tail -n +2 | grep -vc ';vortalmo-alunno4;')\" = 0 && ns_run grep -q Giulia /tmp/giulia.csv"
+check "a pupil cannot read another's games" bash -c "! client vortalmo-alunno4 rows PARTITE vortalmo-alunno5 - - >'$scratch/other.out' && grep -q 'solo le tue partite' '$scratch/other.out'"
+check "a pupil cannot open the register's file" bash -c "! ns_as vortalmo-alunno4 cat $book >/dev/null 2>&1"
+check "nor list its directory" bash -c "! ns_as vortalmo-alunno4 ls /var/lib/vortalmo >/dev/null 2>&1"
+check "the register is the service's alone" test "$(ns_run stat -c '%U %a' /var/lib/vortalmo)" = "games 700"
+
+# A worker killed mid-game: the game is kept as left, the database whole.
+exec 7<>"$scratch/hold"
+client vortalmo-alunno3 answer-and-hold Ucciso <"$scratch/hold" >"$scratch/killed.out" 7>&- &
+killed_client=$!
+for _ in $(seq 300); do grep -q answered "$scratch/killed.out" && break; sleep 0.1; done
+door=$(ns_run systemctl show -P MainPID $unit)
+for worker in $(workers); do ns_run kill -KILL "$worker"; done
+exec 7>&-
+wait "$killed_client"
+integrity() { ns_run /usr/bin/python3 -c "import sqlite3; print(sqlite3.connect('file:$book?mode=ro', uri=True).execute('PRAGMA integrity_check').fetchone()[0])"; }
+check "a game whose worker was killed is kept as left, with its answer" \
+    bash -c "client vortalmo-maestra rows PARTITE vortalmo-alunno3 - - | grep -qP '\tUcciso\t[^\t]+\t\tinterrotta\t0\t1\$'"
+check "PRAGMA integrity_check says ok" test "$(integrity)" = ok
+
+# Twenty games at once from five accounts (four each, the bound of one
+# person), each kept.
+for user in vortalmo-alunno1 vortalmo-alunno2 vortalmo-alunno3 vortalmo-alunno4 vortalmo-alunno5; do
+    for n in 1 2 3 4; do
+        client "$user" kinds "Folla$n" esatta >/dev/null &
+    done
+done
+wait
+check "twenty games at once from five accounts are all kept" \
+    test "$(client vortalmo-maestra rows PARTITE - - - | grep -cP '\tFolla[1-4]\t')" = 20
+check "and still the database is whole" test "$(integrity)" = ok
+
+ns_as vortalmo-alunno4 "$game" --cancella-alunno vortalmo-alunno5 >"$scratch/erase-refused.out" 2>&1
+status=$?
+check "a pupil's erase is refused in Italian with status 1" \
+    bash -c "test $status = 1 && grep -q 'solo un insegnante' '$scratch/erase-refused.out'"
+ns_as vortalmo-maestra "$game" --cancella-alunno vortalmo-alunno5 >"$scratch/erase.out" 2>&1
+sed 's/^/  teacher: /' "$scratch/erase.out"
+check "a teacher erases a pupil's games" test -z "$(client vortalmo-maestra rows PARTITE vortalmo-alunno5 - -)"
+
 echo "# two games ending at once keep the higher"
 at=$(($(date +%s) + 4))
 client vortalmo-alunno1 play 2 Primo "$at" >"$scratch/first.out" &
@@ -301,6 +358,17 @@ wait "$first" $!
 echo "  $(cat "$scratch/first.out") / $(cat "$scratch/second.out")"
 check "the higher score is kept" test "$(file_bytes dasmino.txt | xxd -p)" = "$(printf '2\r\n' | xxd -p)"
 check "with its holder" test "$(file_bytes ndasmino.txt | xxd -p)" = "$(printf 'Primo\r\n' | xxd -p)"
+
+echo "# a damaged register costs nobody the record"
+ns_run sh -c "rm -f $book-wal $book-shm && head -c 8192 /dev/urandom >$book"
+before_damage=$(ns_run sha256sum $book)
+ns_as vortalmo-maestra "$game" --esporta-registro /tmp/danno.csv >"$scratch/damaged.out" 2>&1
+status=$?
+sed 's/^/  teacher: /' "$scratch/damaged.out"
+check "the teacher is told in Italian, status 1" bash -c "test $status = 1 && grep -q 'danneggiato' '$scratch/damaged.out'"
+check "a game still stores its record" test "$(client vortalmo-alunno1 play 3 Tenace)" = SALVATO
+check "the record is the game's" test "$(file_bytes dasmino.txt | xxd -p)" = "$(printf '3\r\n' | xxd -p)"
+check "the damaged register is left as it was" test "$(ns_run sha256sum $book)" = "$before_damage"
 
 echo
 if [ "$failures" != 0 ]; then

@@ -155,6 +155,11 @@ void TestRecordFiles::refereeRefusesWhatNoGameSends_data()
                                             << QByteArray("VIA\nNON BATTUTO\nERRORE\n-\nla partita è finita\n");
     QTest::newRow("name too long") << QByteArray("INIZIA\nREGISTRA 1025\n") + QByteArray(1025, 'z')
                                    << QByteArray("VIA\nERRORE\n-\nil nome è troppo lungo\n");
+    QTest::newRow("a named start") << QByteArray("INIZIA 4\nLucaDOMANDA\n") << QByteArray("VIA\nDOMANDA * *\n");
+    QTest::newRow("a start with no length") << QByteArray("INIZIA Luca\n")
+                                            << QByteArray("ERRORE\n-\nmessaggio non valido\n");
+    QTest::newRow("a start's name too long") << QByteArray("INIZIA 1025\n") + QByteArray(1025, 'z')
+                                             << QByteArray("ERRORE\n-\nil nome è troppo lungo\n");
     QTest::newRow("a line of a megabyte") << QByteArray(1 << 20, 'A')
                                           << QByteArray("ERRORE\n-\nmessaggio troppo lungo\n");
     // No message is longer than 64 bytes: the referee waits for no more.

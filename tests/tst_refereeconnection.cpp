@@ -285,7 +285,8 @@ pid_t serveAndClose(const QString &path, int go, const QByteArray &lastWords)
     if (pid == 0) {
         const int connection = ::accept(listener, nullptr, nullptr);
         char byte = 0;
-        for (const auto &[request, reply] : {std::pair{"INIZIA\n", "VIA\n"}, std::pair{"LEGGI\n", "RECORD 0 0\n"}}) {
+        // The name typed follows the start, before the next line.
+        for (const auto &[request, reply] : {std::pair{"INIZIA 4\n", "VIA\n"}, std::pair{"AnnaLEGGI\n", "RECORD 0 0\n"}}) {
             QByteArray heard;
             while (!heard.endsWith('\n') && ::read(connection, &byte, 1) == 1)
                 heard.append(byte);

@@ -17,6 +17,14 @@ namespace {
 
 const QString registerName = QStringLiteral("registro.sqlite");
 
+// The tests' referee on RECORDS, its register beside the record files.
+connection::RefereeConnection::Place keptIn(const QString &records)
+{
+    connection::RefereeConnection::Place place = placeIn(records);
+    place.personalRegister = records + u'/' + registerName;
+    return place;
+}
+
 // A game played through the game's own client, each answer of the kind
 // asked: "right", "sign", "product" or "other".
 struct Played
@@ -46,7 +54,7 @@ int answerOfKind(const PosedQuestion &question, const QString &kind, bool *fits)
 
 void play(const QString &records, const QByteArray &name, const Played &game)
 {
-    connection::RefereeConnection referee(placeIn(records));
+    connection::RefereeConnection referee(keptIn(records));
     referee.startGame(name);
     for (const QString &kind : game.kinds) {
         for (;;) {
@@ -143,7 +151,7 @@ void TestRegister::gamesAreKeptWithKindsAndEndings()
     QTemporaryDir records;
     play(records.path(), "Anna", {{"right", "sign", "product", "other"}, true});
     play(records.path(), "Bruno\xe8", {{"sign"}, false});
-    connection::RegisterConnection book(placeIn(records.path()));
+    connection::RegisterConnection book(keptIn(records.path()));
 
     const QList<GameRow> games = book.games(QString(), {});
     QCOMPARE(games.size(), 2);
@@ -239,7 +247,7 @@ void TestRegister::badRegisterLetsTheGamePlay()
     const QByteArray before = bytesOf(file);
     play(records.path(), "Anna", {{"right"}, true});
     QCOMPARE(bytesOf(records.path() + u'/' + scoreName), QByteArray("1") + crlf);
-    connection::RegisterConnection book(placeIn(records.path()));
+    connection::RegisterConnection book(keptIn(records.path()));
     try {
         book.games(QString(), {});
         QFAIL("a bad register was read");
@@ -261,7 +269,8 @@ void TestRegister::killedRefereeLeavesTheGameLeft()
     if (child == 0) {
         ::dup2(pair[1], STDIN_FILENO);
         const QByteArray dir = QFile::encodeName(records.path());
-        ::execl(REFEREE, REFEREE, "--personale", dir.constData(), nullptr);
+        const QByteArray file = QFile::encodeName(records.path() + u'/' + registerName);
+        ::execl(REFEREE, REFEREE, "--personale", dir.constData(), "--registro", file.constData(), nullptr);
         ::_exit(127);
     }
     ::close(pair[1]);
@@ -280,7 +289,7 @@ void TestRegister::killedRefereeLeavesTheGameLeft()
     ::waitpid(child, &status, 0);
     ::close(pair[0]);
 
-    connection::RegisterConnection book(placeIn(records.path()));
+    connection::RegisterConnection book(keptIn(records.path()));
     const QList<GameRow> games = book.games(QString(), {});
     QCOMPARE(games.size(), 1);
     QCOMPARE(games[0].ending, QStringLiteral("interrotta"));
@@ -302,7 +311,7 @@ void TestRegister::longReadingComesInPieces()
             book.keepAnswer(std::to_string(i), wrongAnswer(3, 2, rules::Mistake::Other));
         book.endGame(referee::Ending::TimeOut);
     }
-    connection::RegisterConnection book(placeIn(records.path()));
+    connection::RegisterConnection book(keptIn(records.path()));
     int pieces = 0;
     QStringList typed;
     book.exportAnswers({}, QString(), [&](const QList<AnswerRow> &rows) {
