@@ -17,6 +17,7 @@ include(GNUInstallDirs)
 set(_vortalmo_packaging_dir "${CMAKE_CURRENT_LIST_DIR}")
 
 install(FILES "${_vortalmo_packaging_dir}/../desktop/vortalmo.desktop"
+              "${_vortalmo_packaging_dir}/../desktop/vortalmo-registro.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
 install(FILES "${_vortalmo_packaging_dir}/../desktop/it.vortalmo.Vortalmo.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
