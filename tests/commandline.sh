@@ -56,7 +56,7 @@ done
 # reset it; it fits an 80-column terminal.
 run "--help explains" 0 --help
 for text in "quindici minuti" "Invio" "Alt+N" "Alt+X" "--record" "--azzera-record" \
-    "adduser maestra vortalmo-maestri"; do
+    "adduser maestra vortalmo-maestri" "--registro" "--esporta-registro FILE" "--cancella-alunno ACCOUNT"; do
     has out "$text"
 done
 grep -q "^    T  " "$work/out" || fail "$case: the help does not name the key T"
@@ -86,6 +86,22 @@ empty out
 
 run "option without its value" 2 -display
 has err "manca il valore dell'opzione: -display"
+
+# The register's options each stand alone, with their one value.
+for args in "--esporta-registro" "--cancella-alunno"; do
+    run "$args without its value" 2 $args
+    has err "manca il valore dell'opzione: $args"
+done
+run "--registro with another option" 2 --registro --record
+has err "l'opzione va data da sola: --registro"
+run "--esporta-registro with two files" 2 --esporta-registro a.csv b.csv
+has err "l'opzione va data da sola: --esporta-registro"
+run "--cancella-alunno after another option" 2 --record --cancella-alunno anna
+has err "l'opzione va data da sola"
+run "--cancella-alunno with an empty account" 2 --cancella-alunno ""
+has err "il valore dell'opzione è vuoto"
+run "--cancella-alunno with no account's name" 1 --cancella-alunno "anna; rm"
+has err "non è il nome di un account"
 
 # No display: one Italian line and status 1, not the toolkit's abort (134)
 # with its English messages.
@@ -121,6 +137,12 @@ has out "punti 7  Ann?a?]0;x?  (utente pupil?[31m)"
 ! LC_ALL=C grep -q -P '[\x00-\x09\x0b-\x1f\x7f]|\xc2[\x80-\x9f]' "$work/out" \
     || fail "$case: a control character reaches the terminal: $(xxd "$work/out" | head -5)"
 cmp -s "$work/holder-before" "$XDG_STATE_HOME/vortalmo/ndasmino.txt" || fail "$case: the holder file changed"
+
+# An export that cannot be written says why, and leaves nothing behind.
+run "--esporta-registro into a missing directory" 1 --esporta-registro "$work/nowhere/registro.csv"
+has err "$work/nowhere/registro.csv"
+empty out
+[ ! -e "$work/nowhere" ] || fail "$case: something was made"
 unset XDG_STATE_HOME
 
 if [ "$failures" -ne 0 ]; then
