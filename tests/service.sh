@@ -331,12 +331,14 @@ check "PRAGMA integrity_check says ok" test "$(integrity)" = ok
 
 # Twenty games at once from five accounts (four each, the bound of one
 # person), each kept.
+crowd=()
 for user in vortalmo-alunno1 vortalmo-alunno2 vortalmo-alunno3 vortalmo-alunno4 vortalmo-alunno5; do
     for n in 1 2 3 4; do
         client "$user" kinds "Folla$n" esatta >/dev/null &
+        crowd+=($!)
     done
 done
-wait
+wait "${crowd[@]}"
 check "twenty games at once from five accounts are all kept" \
     test "$(client vortalmo-maestra rows PARTITE - - - | grep -cP '\tFolla[1-4]\t')" = 20
 check "and still the database is whole" test "$(integrity)" = ok
