@@ -6,6 +6,9 @@
 #   - an installed 1.0 (setgid keeper, record directory 2770 root:games)
 #     upgrades with its record kept, in new files; nothing planted there
 #     is put in place; remove keeps the record, purge clears it;
+#   - an installed 1.1 (the record service's files and history) upgrades
+#     with its record and history byte for byte; the register starts empty,
+#     its settings file is in place, and a purge takes the register away;
 #   - on a record directory root may not change (a read-only bind mount
 #     standing in for an NFS export with root squashed) install, upgrade,
 #     reconfigure and purge all succeed, say what they left, and leave the
@@ -26,7 +29,7 @@ if [ "${1:-}" != --inside ]; then
     deb=$(realpath "$1")
     old=${2:+$(realpath "$2")}
     status=0
-    for case in upgrade planted shared; do
+    for case in upgrade from-1.1 planted shared; do
         layer=$(mktemp -d /tmp/vortalmo-layer.XXXXXX)
         unshare --mount --propagation private "$0" --inside "$case" "$layer" "$deb" "$old" || status=1
         rm -rf "$layer"
@@ -118,6 +121,31 @@ upgrade)
     dpkg_ok "install over a link to the record directory" -i "$deb"
     [ -L "$records" ] || fail "the link to the record directory was replaced"
     same /var/lib/vortalmo-altrove/dasmino.txt '8\r\n'
+    ;;
+from-1.1)
+    # 1.1 as dpkg knows it: a package of that version owning the record
+    # directory, and the files its service wrote there.
+    mkdir -p "$layer/old/DEBIAN" "$layer/old/var/games/vortalmo"
+    printf 'Package: vortalmo\nVersion: 1.1\nArchitecture: all\nMaintainer: test <test@example.org>\nDescription: 1.1 as installed\n' \
+        >"$layer/old/DEBIAN/control"
+    dpkg-deb --root-owner-group -b "$layer/old" "$layer/vortalmo_1.1_all.deb" >/dev/null
+    dpkg_ok "installing 1.1" -i "$layer/vortalmo_1.1_all.deb"
+    chown root:games "$records" && chmod 2770 "$records"
+    printf '31\r\n' >"$records/dasmino.txt"
+    printf 'Niccol\362\r\n' >"$records/ndasmino.txt"
+    printf '2026-12-01 10:00:00\t31\talunno\tNiccol\362\n2026-12-02 11:00:00\t-\tmaestra\t\n' >"$records/storia.txt"
+    chown games:games "$records"/*.txt && chmod 0660 "$records"/*.txt
+    before=$(cd "$records" && stat -c "%n %a %U:%G %i" ./*.txt && od -c ./*.txt)
+    dpkg_ok "upgrading 1.1 to this version" -i "$deb"
+    after=$(cd "$records" && stat -c "%n %a %U:%G %i" ./*.txt && od -c ./*.txt)
+    [ "$before" = "$after" ] || fail "the record or its history changed: $after"
+    [ ! -e /var/lib/vortalmo ] || [ -z "$(ls -A /var/lib/vortalmo)" ] || fail "the register is not empty: $(ls -A /var/lib/vortalmo)"
+    grep -q '^giorni=365$' /etc/vortalmo/registro.conf || fail "the register's settings are not in place"
+    # What the service would have made since: the register goes with a purge.
+    mkdir -p /var/lib/vortalmo && : >/var/lib/vortalmo/registro.sqlite
+    dpkg_ok "purge" --purge vortalmo
+    [ ! -e /var/lib/vortalmo ] || fail "purge left the register"
+    [ ! -e /etc/vortalmo/registro.conf ] || fail "purge left the register's settings"
     ;;
 planted)
     # What a pupil could leave in a directory older builds left open: a

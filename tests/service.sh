@@ -308,16 +308,21 @@ check "and Marco's, with their kinds" test \
     "$(row_of vortalmo-alunno5 Marco sbagliata altro)$(row_of vortalmo-alunno5 Marco sbagliata segno)" = 11
 check "the export begins with its header" grep -q '^.\?Data e ora;Account;Nome;Partita' "$scratch/classe.csv"
 ns_as vortalmo-alunno4 "$game" --esporta-registro /tmp/giulia.csv >/dev/null 2>&1
-check "a pupil's export holds only their own rows" \
-    bash -c "test \"\$(ns_run cat /tmp/giulia.csv | tail -n +2 | grep -vc ';vortalmo-alunno4;')\" = 0 && ns_run grep -q Giulia /tmp/giulia.csv"
-check "a pupil cannot read another's games" bash -c "! client vortalmo-alunno4 rows PARTITE vortalmo-alunno5 - - >'$scratch/other.out' && grep -q 'solo le tue partite' '$scratch/other.out'"
-check "a pupil cannot open the register's file" bash -c "! ns_as vortalmo-alunno4 cat $book >/dev/null 2>&1"
-check "nor list its directory" bash -c "! ns_as vortalmo-alunno4 ls /var/lib/vortalmo >/dev/null 2>&1"
+ns_run cat /tmp/giulia.csv | tr -d '\r' >"$scratch/giulia.csv"
+check "a pupil's export holds only their own rows" test "$(tail -n +2 "$scratch/giulia.csv" | grep -vc ';vortalmo-alunno4;')" = 0
+check "and all of them" test "$(grep -c ';vortalmo-alunno4;Giulia;' "$scratch/giulia.csv")" = 3
+client vortalmo-alunno4 rows PARTITE vortalmo-alunno5 - - >"$scratch/other.out"
+status=$?
+check "a pupil cannot read another's games" test "$status:$(cat "$scratch/other.out")" = "1:puoi vedere solo le tue partite"
+refused() { ! "$@" >/dev/null 2>&1; }
+check "the register's file is there, and not empty" ns_run test -s $book
+check "a pupil cannot open the register's file" refused ns_as vortalmo-alunno4 cat $book
+check "nor list its directory" refused ns_as vortalmo-alunno4 ls /var/lib/vortalmo
 check "the register is the service's alone" test "$(ns_run stat -c '%U %a' /var/lib/vortalmo)" = "games 700"
 
 # A worker killed mid-game: the game is kept as left, the database whole.
 exec 7<>"$scratch/hold"
-client vortalmo-alunno3 answer-and-hold Ucciso <"$scratch/hold" >"$scratch/killed.out" 7>&- &
+client vortalmo-alunno4 answer-and-hold Ucciso <"$scratch/hold" >"$scratch/killed.out" 7>&- &
 killed_client=$!
 for _ in $(seq 300); do grep -q answered "$scratch/killed.out" && break; sleep 0.1; done
 door=$(ns_run systemctl show -P MainPID $unit)
@@ -325,8 +330,9 @@ for worker in $(workers); do ns_run kill -KILL "$worker"; done
 exec 7>&-
 wait "$killed_client"
 integrity() { ns_run /usr/bin/python3 -c "import sqlite3; print(sqlite3.connect('file:$book?mode=ro', uri=True).execute('PRAGMA integrity_check').fetchone()[0])"; }
+client vortalmo-maestra rows PARTITE vortalmo-alunno4 - - >"$scratch/killed-rows"
 check "a game whose worker was killed is kept as left, with its answer" \
-    bash -c "client vortalmo-maestra rows PARTITE vortalmo-alunno3 - - | grep -qP '\tUcciso\t[^\t]+\t\tinterrotta\t0\t1\$'"
+    grep -qP '\tUcciso\t[^\t]+\t\tinterrotta\t0\t1$' "$scratch/killed-rows"
 check "PRAGMA integrity_check says ok" test "$(integrity)" = ok
 
 # Twenty games at once from five accounts (four each, the bound of one
