@@ -6,10 +6,12 @@
 # alone. Checks, through the accessibility bus, what each control tells a
 # screen reader (the labels, the question, the verdict, the time left) and
 # where the keyboard is after every box; then checks that Orca said it all.
-#   accessibility.sh PROGRAM RECORD_DIR [partita|tempo]
+#   accessibility.sh PROGRAM RECORD_DIR [partita|tempo|registro]
 # "partita" (the default) plays a game over a record of Luca's and leaves
 # with Exit; "tempo" plays until the time is over, on a clock running thirty
-# times as fast (faketime), and hears the final counters.
+# times as fast (faketime), and hears the final counters; "registro" opens
+# the teacher's register on two games of Giulia's, played against the real
+# referee, and hears a row of its pupils and its charts in words.
 # Everything runs on a private D-Bus session, with its own accessibility bus,
 # speech server and Orca; the speech goes nowhere. Set VORTALMO_ORCA_SPEECH
 # to a file to keep what Orca said.
@@ -107,8 +109,54 @@ until speech | grep -q .; do
     sleep 0.1
 done
 
+# Tab until the keyboard is on the object named NAME: each press waits for
+# the keyboard to have moved, so none is lost on a busy machine.
+tab_to() {
+    local name=$1 before now
+    for _ in $(seq 20); do
+        now=$("$python" "$here/atspi.py" focused || true)
+        grep -qF -- "|$name|" <<<"$now" && return 0
+        before=$now
+        xdotool key Tab
+        local started=$SECONDS
+        until now=$("$python" "$here/atspi.py" focused || true) && [[ -n $now && $now != "$before" ]]; do
+            ((SECONDS < started + desktop_wait)) || fail "the keyboard did not leave '$before' with Tab"
+            sleep 0.1
+        done
+    done
+    fail "Tab never reached '$name'; the keyboard is on '$now'"
+}
+
+# The register as a blind teacher hears it: the window, the pupils' table
+# row by row, each chart in words.
+hear_register() {
+    wait_said "Registro di Vortalmo"
+    wait_atspi focused "^table cell\|"
+    wait_said "Giulia"
+    local row
+    row=$(speech | grep -F "Giulia" | tail -n 1)
+    for cell in "$(id -un)" "Giulia" "2"; do
+        [[ $row == *"$cell"* ]] || fail "the pupil's row was said as '$row', without '$cell'"
+    done
+    tab_to "Risposte esatte per partita"
+    wait_said "2 partite dal $(date +%d/%m/%Y) al $(date +%d/%m/%Y): risposte esatte da 1 a 2, nell'ultima 2."
+    tab_to "Errori per tipo"
+    wait_said "segno 1, prodotto 1,"
+    finish
+}
+
 trace="$work/trace"
-if [[ $mode == tempo ]]; then
+if [[ $mode == registro ]]; then
+    export XDG_STATE_HOME=$work/state
+    mine=$XDG_STATE_HOME/vortalmo
+    mkdir -p "$mine"
+    referee=$(dirname "$program")/../lib/games/vortalmo/vortalmo-referee
+    "$python" "$here/refereeclient.py" - spawn-kinds "$referee" "$mine" "$mine/registro.sqlite" Giulia segno prodotto esatta \
+        >/dev/null || fail "the first of Giulia's games was not played"
+    "$python" "$here/refereeclient.py" - spawn-kinds "$referee" "$mine" "$mine/registro.sqlite" Giulia esatta esatta \
+        >/dev/null || fail "the second of Giulia's games was not played"
+    "$program" --registro >"$trace" 2>"$work/stderr" &
+elif [[ $mode == tempo ]]; then
     command -v faketime >/dev/null || { echo "FAIL: faketime is missing" >&2; exit 1; }
     # The sanitizers' runtime need not come first among the preloaded libraries.
     ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0 \
@@ -246,6 +294,8 @@ finish() {
     echo "1 passed, 0 failed"
     exit 0
 }
+
+[[ $mode == registro ]] && hear_register
 
 wait_for "^input Vortalmo Come ti chiami"
 prompt=$(wait_active Vortalmo)

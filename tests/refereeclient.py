@@ -165,6 +165,23 @@ def start_named(c, name):
         fail("a named start not answered with VIA")
 
 
+def play_kinds(c, name, kinds):
+    """Plays one answer of each kind given, slowly, then stores the name."""
+    read_record(c)
+    start_named(c, name)
+    for kind in kinds:
+        while True:
+            b, e = question(c)
+            answer = kind_answer(b, e, kind)
+            if answer is not None:
+                break
+        time.sleep(FLOOR)
+        c.ask("RISPOSTA %d" % answer)
+    encoded = name.encode("cp1252")
+    c.send(b"REGISTRA %d\n" % len(encoded) + encoded)
+    print(c.joined(c.line()))
+
+
 def read_record(c):
     first = c.ask("LEGGI")
     words = first.split()
@@ -198,6 +215,18 @@ def main():
         ours.settimeout(15)
         record = game_start(Client(None, ours))
         print("%.4f %s" % (time.monotonic() - t, record))
+        ours.close()
+        referee.wait()
+        return
+    if scenario == "spawn-kinds":
+        # A game of known answers against a referee of one's own that keeps
+        # its register: REFEREE DIRECTORY REGISTER NAME KIND...
+        import subprocess
+        ours, theirs = socket.socketpair()
+        referee = subprocess.Popen([args[0], "--personale", args[1], "--registro", args[2]], stdin=theirs, env={})
+        theirs.close()
+        ours.settimeout(15)
+        play_kinds(Client(None, ours), args[3], args[4:])
         ours.close()
         referee.wait()
         return
@@ -311,20 +340,7 @@ def main():
         c.send(b"REGISTRA %d\n" % len(name) + name)
         print(c.joined(c.line()))
     elif scenario == "kinds":
-        # Plays one answer of each kind given, slowly, then stores the name.
-        read_record(c)
-        start_named(c, args[0])
-        for kind in args[1:]:
-            while True:
-                b, e = question(c)
-                answer = kind_answer(b, e, kind)
-                if answer is not None:
-                    break
-            time.sleep(FLOOR)
-            c.ask("RISPOSTA %d" % answer)
-        name = args[0].encode("cp1252")
-        c.send(b"REGISTRA %d\n" % len(name) + name)
-        print(c.joined(c.line()))
+        play_kinds(c, args[0], args[1:])
     elif scenario == "answer-and-hold":
         # One wrong answer, then the game waits for stdin to close.
         start_named(c, args[0])
