@@ -21,6 +21,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace gradebook {
 
 namespace {
@@ -57,11 +59,13 @@ RegisterWindow::RegisterWindow(RegisterService &service, QWidget *parent)
     auto *split = new QSplitter(Qt::Horizontal);
     split->addWidget(tables());
     split->addWidget(charts());
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
+    // A wider window widens the charts; the tables keep the width of their columns.
+    split->setStretchFactor(0, 0);
+    split->setStretchFactor(1, 1);
     layout->addWidget(split, 1);
     setCentralWidget(page);
     resize(1240, 860);
+    panes = split;
     reload();
     pupils->setFocus();
 }
@@ -322,11 +326,24 @@ void RegisterWindow::showWarnings()
     warningBox->setText(warnings.join(QStringLiteral("\n\n")));
 }
 
+// The tables as wide as their columns, the charts the rest: measured once
+// the window is shown, in the fonts its style gives the headers.
+void RegisterWindow::fitTables()
+{
+    for (RegisterTable *table : {pupils, games, answers})
+        table->resizeColumnsToContents();
+    const int tablesWidth = std::max({pupils->contentWidth(), games->contentWidth(), answers->contentWidth()});
+    panes->setSizes({tablesWidth, panes->width() - tablesWidth});
+    sized = true;
+}
+
 // Failures met before the window was shown wait for it, so their box opens
 // over the window rather than on its own.
 void RegisterWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (!sized)
+        fitTables();
     QTimer::singleShot(0, this, &RegisterWindow::showWarnings);
 }
 
