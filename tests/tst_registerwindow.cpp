@@ -509,8 +509,9 @@ void TestRegisterWindow::csvLines_data()
     QTest::newRow("nothing typed") << typed("") << head + "Anna;7;-2;3;" + tail;
     QTest::newRow("a number with a blank") << typed("-8 ") << head + "Anna;7;-2;3;\"-8 \"" + tail;
     QTest::newRow("a formula behind a blank") << typed(" =1+1") << head + "Anna;7;-2;3;' =1+1" + tail;
-    QTest::newRow("a formula behind a tab") << typed("\t=1") << head + "Anna;7;-2;3;'\t=1" + tail;
+    QTest::newRow("a formula behind a tab") << typed("\t=1") << head + "Anna;7;-2;3;\"'\t=1\"" + tail;
     QTest::newRow("the separator") << named("Rossi; Anna") << head + "\"Rossi; Anna\"" + rest;
+    QTest::newRow("a comma") << named("Rossi, Anna") << head + "\"Rossi, Anna\"" + rest;
     QTest::newRow("quotes doubled") << named("Anna \"la rossa\"") << head + "\"Anna \"\"la rossa\"\"\"" + rest;
     QTest::newRow("a formula with quotes") << named("=HYPERLINK(\"x\")") << head + "\"'=HYPERLINK(\"\"x\"\")\"" + rest;
     QTest::newRow("a leading blank") << named(" Anna") << head + "\" Anna\"" + rest;
