@@ -271,6 +271,10 @@ void TestRegisterWindow::choosingAPupilShowsTheirGames()
     QCOMPARE(table("games")->accessibleName(), QStringLiteral("Partite di bruno"));
     QCOMPARE(table("answers")->item(0, 1)->text(), QStringLiteral("2^5"));
     QCOMPARE(table("answers")->accessibleName(), QStringLiteral("Risposte della partita 3"));
+    // Another range keeps the pupil chosen.
+    window->findChild<QDateEdit *>("from")->setDate(QDate(2026, 9, 15));
+    QCOMPARE(table("pupils")->selectedItems().value(0)->text(), QStringLiteral("bruno"));
+    QCOMPARE(table("games")->accessibleName(), QStringLiteral("Partite di bruno"));
 }
 
 void TestRegisterWindow::changingTheRangeReloads()
