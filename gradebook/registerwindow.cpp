@@ -56,16 +56,15 @@ RegisterWindow::RegisterWindow(RegisterService &service, QWidget *parent)
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(rangeBar());
-    auto *split = new QSplitter(Qt::Horizontal);
-    split->addWidget(tables());
-    split->addWidget(charts());
+    panes = new QSplitter(Qt::Horizontal);
+    panes->addWidget(tables());
+    panes->addWidget(charts());
     // A wider window widens the charts; the tables keep the width of their columns.
-    split->setStretchFactor(0, 0);
-    split->setStretchFactor(1, 1);
-    layout->addWidget(split, 1);
+    panes->setStretchFactor(0, 0);
+    panes->setStretchFactor(1, 1);
+    layout->addWidget(panes, 1);
     setCentralWidget(page);
     resize(1240, 860);
-    panes = split;
     reload();
     pupils->setFocus();
 }
@@ -84,6 +83,7 @@ QWidget *RegisterWindow::rangeBar()
     to->setObjectName(QStringLiteral("to"));
     exportButton = button(QStringLiteral("&Esporta…"), QStringLiteral("Esporta il registro in un file CSV"));
     exportButton->setObjectName(QStringLiteral("export"));
+    exportButton->setToolTip(QStringLiteral("Tutte le risposte dei giorni scelti, di ogni alunno che vedi, in un file CSV"));
     connect(from, &QDateEdit::dateChanged, this, &RegisterWindow::reload);
     connect(to, &QDateEdit::dateChanged, this, &RegisterWindow::reload);
     connect(exportButton, &QPushButton::clicked, this, &RegisterWindow::chooseExportFile);
