@@ -173,10 +173,12 @@ void TestRegisterWindow::schoolYearStartsOnTheFirstOfSeptember()
 
 void TestRegisterWindow::rangeStartsWithTheSchoolYear()
 {
+    const QDate before = QDate::currentDate();
     window = std::make_unique<RegisterWindow>(fake);
-    const QDate today = QDate::currentDate();
-    QCOMPARE(window->range().from, schoolYearStart(today));
-    QCOMPARE(window->range().to, today);
+    const QDate after = QDate::currentDate();
+    // Run at midnight, either day is today.
+    QVERIFY(window->range().to == before || window->range().to == after);
+    QCOMPARE(window->range().from, schoolYearStart(window->range().to));
     auto *from = window->findChild<QDateEdit *>("from");
     QCOMPARE(from->displayFormat(), QStringLiteral("dd/MM/yyyy"));
     QVERIFY(from->calendarPopup());
