@@ -11,7 +11,7 @@ namespace gradebook {
 
 namespace {
 
-const QLatin1Char separator(';');
+const QLatin1Char separator(';'); // also in needsQuotes()
 const QLatin1String lineEnd("\r\n");
 
 bool isWholeNumber(const QString &value)
@@ -33,10 +33,13 @@ bool looksLikeFormula(const QString &value)
         || value.front() == QLatin1Char('\r');
 }
 
+// Calc's import dialog splits on ',' and tab as well as ';' unless told
+// otherwise, so a field holding either is quoted too.
 bool needsQuotes(const QString &value)
 {
+    static const QString special = QStringLiteral(";,\t\"\r\n");
     for (const QChar c : value) {
-        if (c == separator || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+        if (special.contains(c))
             return true;
     }
     return !value.isEmpty() && (value.front().isSpace() || value.back().isSpace());

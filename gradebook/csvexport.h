@@ -17,8 +17,10 @@ namespace gradebook {
 // columns' names first. Called again without HEADER to add more lines.
 void writeCsv(QIODevice &out, const QList<AnswerRow> &answers, bool header);
 
-// One field as written: quoted when it must be; a TEXT field that a
-// spreadsheet would take for a formula gets an apostrophe in front.
+// One field as written: quoted when it holds a separator (';', or ',' or a
+// tab, which Calc also splits on by default), a quote, a line end or blanks
+// at either end; a TEXT field that a spreadsheet would take for a formula
+// gets an apostrophe in front.
 QString csvField(const QString &value, bool text);
 
 } // namespace gradebook

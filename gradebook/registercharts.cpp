@@ -113,6 +113,9 @@ QChart *mistakesChart(const QList<MistakeCount> &mistakes)
     kindAxis->append(kinds);
     // Room past the longest bar for its count.
     attach(chart, series, countAxis(most + std::max(1, most / 8)), kindAxis);
+    // The theme draws bar labels white, for labels inside the bar; outside
+    // it they must read like the axis's own.
+    counts->setLabelColor(kindAxis->labelsBrush().color());
     return chart;
 }
 

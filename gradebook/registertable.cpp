@@ -3,7 +3,10 @@
 #include "registertable.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QSignalBlocker>
+
+#include <algorithm>
 
 namespace gradebook {
 
@@ -23,7 +26,6 @@ RegisterTable::RegisterTable(const QString &accessibleName, const QStringList &c
     setAlternatingRowColors(true);
     setWordWrap(false);
     verticalHeader()->hide();
-    horizontalHeader()->setStretchLastSection(true);
 }
 
 void RegisterTable::setRows(const QList<QVariantList> &rows, const QVariantList &keys)
@@ -67,6 +69,16 @@ bool RegisterTable::selectKey(const QVariant &key)
     }
     clearSelection();
     return false;
+}
+
+int RegisterTable::contentWidth() const
+{
+    // A few pixels more than the frame and the scroll bar: a column a pixel
+    // short is clipped and brings a horizontal scroll bar.
+    int width = 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this) + 8;
+    for (int column = 0; column < columnCount(); ++column)
+        width += std::max(sizeHintForColumn(column), horizontalHeader()->sectionSizeHint(column));
+    return width;
 }
 
 } // namespace gradebook

@@ -25,6 +25,8 @@ public:
     QVariant selectedKey() const;
     // Selects the row of KEY, or none; false when no row has it.
     bool selectKey(const QVariant &key);
+    // The width that shows every column whole, with a scroll bar beside.
+    int contentWidth() const;
 
 private:
     QTableWidgetItem *cell(const QVariant &value) const;

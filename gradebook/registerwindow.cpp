@@ -21,6 +21,8 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace gradebook {
 
 namespace {
@@ -54,12 +56,13 @@ RegisterWindow::RegisterWindow(RegisterService &service, QWidget *parent)
     auto *page = new QWidget;
     auto *layout = new QVBoxLayout(page);
     layout->addWidget(rangeBar());
-    auto *split = new QSplitter(Qt::Horizontal);
-    split->addWidget(tables());
-    split->addWidget(charts());
-    split->setStretchFactor(0, 3);
-    split->setStretchFactor(1, 2);
-    layout->addWidget(split, 1);
+    panes = new QSplitter(Qt::Horizontal);
+    panes->addWidget(tables());
+    panes->addWidget(charts());
+    // A wider window widens the charts; the tables keep the width of their columns.
+    panes->setStretchFactor(0, 0);
+    panes->setStretchFactor(1, 1);
+    layout->addWidget(panes, 1);
     setCentralWidget(page);
     resize(1240, 860);
     reload();
@@ -80,6 +83,7 @@ QWidget *RegisterWindow::rangeBar()
     to->setObjectName(QStringLiteral("to"));
     exportButton = button(QStringLiteral("&Esporta…"), QStringLiteral("Esporta il registro in un file CSV"));
     exportButton->setObjectName(QStringLiteral("export"));
+    exportButton->setToolTip(QStringLiteral("Tutte le risposte dei giorni scelti, di ogni alunno che vedi, in un file CSV"));
     connect(from, &QDateEdit::dateChanged, this, &RegisterWindow::reload);
     connect(to, &QDateEdit::dateChanged, this, &RegisterWindow::reload);
     connect(exportButton, &QPushButton::clicked, this, &RegisterWindow::chooseExportFile);
@@ -322,11 +326,24 @@ void RegisterWindow::showWarnings()
     warningBox->setText(warnings.join(QStringLiteral("\n\n")));
 }
 
+// The tables as wide as their columns, the charts the rest: measured once
+// the window is shown, in the fonts its style gives the headers.
+void RegisterWindow::fitTables()
+{
+    for (RegisterTable *table : {pupils, games, answers})
+        table->resizeColumnsToContents();
+    const int tablesWidth = std::max({pupils->contentWidth(), games->contentWidth(), answers->contentWidth()});
+    panes->setSizes({tablesWidth, panes->width() - tablesWidth});
+    sized = true;
+}
+
 // Failures met before the window was shown wait for it, so their box opens
 // over the window rather than on its own.
 void RegisterWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (!sized)
+        fitTables();
     QTimer::singleShot(0, this, &RegisterWindow::showWarnings);
 }
 

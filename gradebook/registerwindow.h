@@ -18,6 +18,7 @@ class QDateEdit;
 class QLabel;
 class QMessageBox;
 class QPushButton;
+class QSplitter;
 
 namespace gradebook {
 
@@ -54,6 +55,7 @@ private:
     bool attempt(const QString &what, const std::function<void()> &call);
     void warn(const QString &what, const QString &reason);
     void showWarnings();
+    void fitTables();
 
     RegisterService &service;
     bool isTeacher = false;
@@ -68,6 +70,8 @@ private:
     DescribedChartView *mistakesView = nullptr;
     QPushButton *exportButton = nullptr;
     QPushButton *eraseButton = nullptr;
+    QSplitter *panes = nullptr;
+    bool sized = false;
     QStringList warnings;
     QPointer<QMessageBox> warningBox;
 };

@@ -173,10 +173,12 @@ void TestRegisterWindow::schoolYearStartsOnTheFirstOfSeptember()
 
 void TestRegisterWindow::rangeStartsWithTheSchoolYear()
 {
+    const QDate before = QDate::currentDate();
     window = std::make_unique<RegisterWindow>(fake);
-    const QDate today = QDate::currentDate();
-    QCOMPARE(window->range().from, schoolYearStart(today));
-    QCOMPARE(window->range().to, today);
+    const QDate after = QDate::currentDate();
+    // Run at midnight, either day is today.
+    QVERIFY(window->range().to == before || window->range().to == after);
+    QCOMPARE(window->range().from, schoolYearStart(window->range().to));
     auto *from = window->findChild<QDateEdit *>("from");
     QCOMPARE(from->displayFormat(), QStringLiteral("dd/MM/yyyy"));
     QVERIFY(from->calendarPopup());
@@ -271,6 +273,10 @@ void TestRegisterWindow::choosingAPupilShowsTheirGames()
     QCOMPARE(table("games")->accessibleName(), QStringLiteral("Partite di bruno"));
     QCOMPARE(table("answers")->item(0, 1)->text(), QStringLiteral("2^5"));
     QCOMPARE(table("answers")->accessibleName(), QStringLiteral("Risposte della partita 3"));
+    // Another range keeps the pupil chosen.
+    window->findChild<QDateEdit *>("from")->setDate(QDate(2026, 9, 15));
+    QCOMPARE(table("pupils")->selectedItems().value(0)->text(), QStringLiteral("bruno"));
+    QCOMPARE(table("games")->accessibleName(), QStringLiteral("Partite di bruno"));
 }
 
 void TestRegisterWindow::changingTheRangeReloads()
@@ -509,8 +515,9 @@ void TestRegisterWindow::csvLines_data()
     QTest::newRow("nothing typed") << typed("") << head + "Anna;7;-2;3;" + tail;
     QTest::newRow("a number with a blank") << typed("-8 ") << head + "Anna;7;-2;3;\"-8 \"" + tail;
     QTest::newRow("a formula behind a blank") << typed(" =1+1") << head + "Anna;7;-2;3;' =1+1" + tail;
-    QTest::newRow("a formula behind a tab") << typed("\t=1") << head + "Anna;7;-2;3;'\t=1" + tail;
+    QTest::newRow("a formula behind a tab") << typed("\t=1") << head + "Anna;7;-2;3;\"'\t=1\"" + tail;
     QTest::newRow("the separator") << named("Rossi; Anna") << head + "\"Rossi; Anna\"" + rest;
+    QTest::newRow("a comma") << named("Rossi, Anna") << head + "\"Rossi, Anna\"" + rest;
     QTest::newRow("quotes doubled") << named("Anna \"la rossa\"") << head + "\"Anna \"\"la rossa\"\"\"" + rest;
     QTest::newRow("a formula with quotes") << named("=HYPERLINK(\"x\")") << head + "\"'=HYPERLINK(\"\"x\"\")\"" + rest;
     QTest::newRow("a leading blank") << named(" Anna") << head + "\" Anna\"" + rest;
