@@ -131,13 +131,15 @@ tab_to() {
 # row by row, each chart in words.
 hear_register() {
     wait_said "Registro di Vortalmo"
-    wait_atspi focused "^table cell\|"
+    wait_said "tabella con 1 riga 5 colonne"
+    # On the table Orca names it; an arrow key reads the row, as it would
+    # each row of a class.
+    xdotool key Right
     wait_said "Giulia"
+    # The row, a cell at a time: account, names, games, best, last played.
     local row
-    row=$(speech | grep -F "Giulia" | tail -n 1)
-    for cell in "$(id -un)" "Giulia" "2"; do
-        [[ $row == *"$cell"* ]] || fail "the pupil's row was said as '$row', without '$cell'"
-    done
+    row=$(speech | sed -n '/tabella con 1 riga 5 colonne/,$p' | tr '\n' ' ')
+    [[ $row == *" $(id -un). Giulia. 2. 2. "[0-9][0-9]/* ]] || fail "the pupil's row was said as '$row'"
     tab_to "Risposte esatte per partita"
     wait_said "2 partite dal $(date +%d/%m/%Y) al $(date +%d/%m/%Y): risposte esatte da 1 a 2, nell'ultima 2."
     tab_to "Errori per tipo"
