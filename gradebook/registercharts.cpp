@@ -36,7 +36,10 @@ QDateTimeAxis *timeAxis(const QList<GameRow> &games)
     QDateTime last = games.isEmpty() ? QDateTime::currentDateTime() : games.last().started;
     const qint64 margin = std::max<qint64>(first.secsTo(last) / 20, 3600);
     axis->setRange(first.addSecs(-margin), last.addSecs(margin));
-    axis->setFormat(first.daysTo(last) > 300 ? QStringLiteral("dd/MM/yy") : QStringLiteral("dd/MM"));
+    // The games of one lesson are told apart by their hour, a year's by the year.
+    const qint64 days = first.daysTo(last);
+    axis->setFormat(days > 300 ? QStringLiteral("dd/MM/yy")
+                               : days < 2 ? QStringLiteral("dd/MM HH:mm") : QStringLiteral("dd/MM"));
     axis->setTickCount(6);
     return axis;
 }
