@@ -49,6 +49,7 @@ fail() {
     speech >&2 || true
     echo "--- standard error ---" >&2
     cat "$work/stderr" >&2 || true
+    program_stacks >&2
     exit 1
 }
 speech() {

@@ -39,7 +39,16 @@ fail() {
     cat "$work"/trace* >&2 || true
     echo "--- standard error ---" >&2
     cat "$work"/stderr* >&2 || true
+    program_stacks >&2
     exit 1
+}
+
+# Where each thread of the program is, should it still run: a program that
+# never shows what a test waits for says here what it is doing instead.
+program_stacks() {
+    [[ -n $app ]] && kill -0 "$app" 2>/dev/null && command -v gdb >/dev/null || return 0
+    echo "--- the program's threads ---"
+    timeout 60 gdb -batch -nx -p "$app" -ex "thread apply all bt 25" 2>&1 | grep -E '^(Thread|#)' | head -n 200
 }
 
 # On the way out: the program, the desktop, the scratch directory.
