@@ -14,7 +14,9 @@
 //   bench_register REFEREE REGISTER FROM TO export N FILE
 //     One class's export: the first N pupils' answers, one pupil at a time,
 //     written to FILE as the window writes its CSV. Prints "export_ns"
-//     (first request to the file in place), "export_rows" and "export_bytes".
+//     (first request to the file in place), "export_cpu_ns" (the CPU time
+//     of this program and its referees meanwhile: steadier than the clock
+//     on a busy machine), "export_rows" and "export_bytes".
 #include "benchclock.h"
 #include "csvexport.h"
 #include "registerconnection.h"
@@ -36,6 +38,15 @@
 #include <memory>
 
 namespace {
+
+// CPU time of this program and of the referees it has reaped.
+long long familyCpuNs()
+{
+    rusage usage;
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ns = [](const timeval &tv) { return tv.tv_sec * 1000000000LL + tv.tv_usec * 1000LL; };
+    return processCpuNs() + ns(usage.ru_utime) + ns(usage.ru_stime);
+}
 
 struct Setting
 {
@@ -137,6 +148,7 @@ int exportClass(int argc, char *argv[], const Setting &setting, int count, const
     const QStringList accounts = firstPupils(book, setting.range, count);
     qint64 rows = 0;
     const long long start = monotonicNs();
+    const long long cpu = familyCpuNs();
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return 1;
@@ -149,8 +161,9 @@ int exportClass(int argc, char *argv[], const Setting &setting, int count, const
     }
     if (!file.commit())
         return 1;
-    std::printf("export_ns %lld\nexport_rows %lld\nexport_bytes %lld\n", monotonicNs() - start, rows,
-                QFileInfo(path).size());
+    const long long end = monotonicNs();
+    std::printf("export_ns %lld\nexport_cpu_ns %lld\nexport_rows %lld\nexport_bytes %lld\n", end - start,
+                familyCpuNs() - cpu, rows, QFileInfo(path).size());
     return 0;
 }
 

@@ -10,12 +10,12 @@
 //
 //   bench_schoolyear FILE [PUPILS GAMES [FIRST_YEAR]]
 //
-// Makes FILE afresh (200 pupils, 30 000 games by default) for the school
-// year that begins in September of FIRST_YEAR (by default the last one
-// that has ended). The register is made by the referee's own code, so its
-// layout, application id and version are the real ones; the games go in
-// through one transaction of plain INSERTs, since a referee's way, one
-// transaction per answer, would take hours. Prints "from" and "to" (the
+// Makes FILE afresh (200 pupils, 30 000 games by default; GAMES 0 leaves it
+// empty) for the school year that begins in September of FIRST_YEAR (by
+// default the last one that has ended). The register is made by the
+// referee's own code, so its layout, application id and version are the
+// real ones; the games go in through one transaction of plain INSERTs,
+// since a referee's way, one transaction per answer, would take hours. Prints "from" and "to" (the
 // year's first and last day), "games", "answers", "generate_ns" and
 // "size_bytes" (the files on disk when done).
 #include "benchclock.h"
@@ -434,7 +434,7 @@ int main(int argc, char *argv[])
     const int pupilCount = argc > 2 ? std::atoi(argv[2]) : 200;
     const int gameCount = argc > 3 ? std::atoi(argv[3]) : 30000;
     const int firstYear = argc > 4 ? std::atoi(argv[4]) : lastEndedYear();
-    if (pupilCount < 1 || gameCount < 1)
+    if (pupilCount < 1 || gameCount < 0)
         return 2;
     const long long start = monotonicNs();
     Random random(20260915);
@@ -447,7 +447,8 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "bench_schoolyear: %s: %s\n", failure.path.c_str(), failure.reason.c_str());
         return 1;
     }
-    const long long answers = fill(path, pupils, planned, double(days.back() - days.front()), random);
+    // No games: the register as a referee makes it, the window's floor.
+    const long long answers = planned.empty() ? 0 : fill(path, pupils, planned, double(days.back() - days.front()), random);
     std::printf("from %s\nto %s\ngames %zu\nanswers %lld\n", dayText(days.front()).c_str(), dayText(days.back()).c_str(),
                 planned.size(), answers);
     std::printf("generate_ns %lld\n", monotonicNs() - start);
