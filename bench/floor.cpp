@@ -5,8 +5,10 @@
 //   bench_floor startup   the smallest program: a window with one label;
 //                         prints "mapped_ns <CLOCK_REALTIME ns>" when it is
 //                         mapped, and quits
-//   bench_floor memory    a window as large as the game's with a label;
-//                         prints "vmhwm_kib <peak resident KiB>" once painted
+//   bench_floor memory [W H]
+//                         a window as large as the game's (or W x H, as
+//                         large as the register's) with a label; prints
+//                         "vmhwm_kib <peak resident KiB>" once painted
 #include "benchclock.h"
 #include "firstmap.h"
 
@@ -68,7 +70,7 @@ int main(int argc, char *argv[])
     }
     QWidget window;
     window.setWindowTitle(QStringLiteral("Floor"));
-    window.resize(817, 617);
+    window.resize(argc > 3 ? std::atoi(argv[2]) : 817, argc > 3 ? std::atoi(argv[3]) : 617);
     QLabel label(QStringLiteral("Come ti chiami"), &window);
     label.move(16, 16);
     FirstPaint watcher(&window);

@@ -5,13 +5,17 @@
 //
 //   bench_game DIR startup   quits when its first window, the name prompt,
 //                            is mapped; prints "mapped_ns <CLOCK_REALTIME ns>"
-//   bench_game DIR game N    types a name 300 ms after the prompt shows (no
+//   bench_game DIR game N [REGISTER]
+//                            types a name 300 ms after the prompt shows (no
 //                            pupil is quicker), answers N questions, each 750 ms after it shows (the referee takes none sooner; Enter on
 //                            the answer box, as a player does), leaves with
 //                            Exit and Yes; prints "question_ns" (name
 //                            accepted to the first question painted),
 //                            "answer_ns" lines (Enter to the counters
-//                            repainted) and "vmhwm_kib" at the end
+//                            repainted) and "vmhwm_kib" at the end; the
+//                            referee keeps its register in REGISTER when
+//                            given, none otherwise, so that the register's
+//                            cost shows beside the game without it
 //   bench_game DIR idle S    types a name, then leaves the game alone for S
 //                            seconds while the clock runs; prints
 //                            "idle_cpu_ns" and "idle_wall_ns"
@@ -206,7 +210,7 @@ private:
 int main(int argc, char *argv[])
 {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: %s DIR startup | DIR game N | DIR idle SECONDS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s DIR startup | DIR game N [REGISTER] | DIR idle SECONDS\n", argv[0]);
         return 2;
     }
     const QString directory = QString::fromLocal8Bit(argv[1]);
@@ -222,6 +226,7 @@ int main(int argc, char *argv[])
     connection::RefereeConnection::Place place = connection::RefereeConnection::placeOfProgram();
     place.socketPath.clear();
     place.personalDirectory = directory;
+    place.personalRegister = mode == Mode::Game && argc > 4 ? QString::fromLocal8Bit(argv[4]) : QString();
     FormsRuntime runtime(place);
 
     Script script(mode, count);

@@ -5,7 +5,7 @@
 // same protocol code as the machine's referee. Beside each figure, a floor
 // taken in the same run: the same work with "cat" as the other end.
 //
-//   bench_record REFEREE DIR N   prints N lines of each:
+//   bench_record REFEREE DIR N [REGISTER]   prints N lines of each:
 //     "start_ns"  a new game: the referee started, the game begun, the
 //                 record read
 //     "judge_ns"  one answer sent and its verdict back (the answer comes
@@ -14,7 +14,8 @@
 //     "floor_start_ns" "cat" started and one line there and back
 //     "floor_trip_ns"  one line there and back through "cat"
 //   and "referee_rss_kib" / "referee_hwm_kib", the referee's memory at the
-//   end of a game.
+//   end of a game. With REGISTER, the referee keeps its register there
+//   (each game begun, each answer judged written to it); none otherwise.
 #include "benchclock.h"
 #include "refereeconnection.h"
 
@@ -110,12 +111,14 @@ long refereeKiB(const char *field)
 int main(int argc, char *argv[])
 {
     if (argc < 4) {
-        std::fprintf(stderr, "usage: %s REFEREE DIR N\n", argv[0]);
+        std::fprintf(stderr, "usage: %s REFEREE DIR N [REGISTER]\n", argv[0]);
         return 2;
     }
     connection::RefereeConnection::Place place;
     place.refereeProgram = QString::fromLocal8Bit(argv[1]);
     place.personalDirectory = QString::fromLocal8Bit(argv[2]);
+    if (argc > 4)
+        place.personalRegister = QString::fromLocal8Bit(argv[4]);
     const int count = std::atoi(argv[3]);
     connection::RefereeConnection referee(place);
     try {

@@ -35,9 +35,15 @@ QByteArray scopeWords(const QString &account, const RegisterRange &range)
     return ' ' + who + ' ' + day(range.from) + ' ' + day(range.to);
 }
 
+// "2026-12-13 10:05:00", the referee's local time. Read by position: the
+// general format parser costs more than the rest of an exported row.
 QDateTime timeOf(const QByteArray &text)
 {
-    return QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (text.size() != 19 || text[10] != ' ')
+        return QDateTime();
+    const QString whole = QString::fromLatin1(text);
+    return QDateTime(QDate::fromString(QStringView(whole).left(10), Qt::ISODate),
+                     QTime::fromString(QStringView(whole).mid(11), Qt::ISODate));
 }
 
 qint64 numberOf(const QByteArray &text, bool *ok)

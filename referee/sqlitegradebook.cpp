@@ -340,7 +340,9 @@ void SqliteGradebook::games(const Scope &scope, const RowSink &sink)
 void SqliteGradebook::mistakes(const Scope &scope, const RowSink &sink)
 {
     std::array<sqlite3_int64, 7> counts = {};
-    Statement each(*this, std::string("SELECT a.mistake, count(*) FROM games g JOIN answers a ON a.game = g.number"
+    // CROSS JOIN keeps the games outside: left to itself, SQLite reads every
+    // answer of the year to find one pupil's (half a second on 4 million).
+    Statement each(*this, std::string("SELECT a.mistake, count(*) FROM games g CROSS JOIN answers a ON a.game = g.number"
                                       " WHERE a.verdict = 1 AND") + inScope + "GROUP BY a.mistake");
     each.bind(scope);
     while (each.step()) {
