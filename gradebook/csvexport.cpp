@@ -4,7 +4,6 @@
 
 #include "registertext.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
 namespace gradebook {
@@ -14,10 +13,19 @@ namespace {
 const QLatin1Char separator(';'); // also in needsQuotes()
 const QLatin1String lineEnd("\r\n");
 
+// A sign and digits, blanks around: a year's export asks this of every
+// typed answer, so it is a loop rather than a pattern.
 bool isWholeNumber(const QString &value)
 {
-    static const QRegularExpression number(QStringLiteral("^[+-]?[0-9]+$"));
-    return number.match(value.trimmed()).hasMatch();
+    const QString number = value.trimmed();
+    qsizetype first = !number.isEmpty() && (number.front() == u'+' || number.front() == u'-') ? 1 : 0;
+    if (first == number.size())
+        return false;
+    for (qsizetype i = first; i < number.size(); ++i) {
+        if (number[i] < u'0' || number[i] > u'9')
+            return false;
+    }
+    return true;
 }
 
 // A spreadsheet runs a cell that begins with one of these as a formula (a

@@ -2,6 +2,8 @@
 // SPDX-FileCopyrightText: 2026 Gli autori di Vortalmo
 #include "registertext.h"
 
+#include <cstdio>
+
 namespace gradebook {
 
 QString questionText(int base, int exponent)
@@ -20,9 +22,19 @@ QString minuteText(const QDateTime &at)
     return at.isNull() ? QString() : at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm"));
 }
 
+// Written by hand rather than through a format string: an export writes
+// one for every answer of a year.
 QString secondText(const QDateTime &at)
 {
-    return at.isNull() ? QString() : at.toLocalTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    if (at.isNull())
+        return QString();
+    const QDateTime local = at.toLocalTime();
+    const QDate day = local.date();
+    const QTime time = local.time();
+    char text[32];
+    std::snprintf(text, sizeof text, "%02d/%02d/%04d %02d:%02d:%02d", day.day(), day.month(), day.year(), time.hour(),
+                  time.minute(), time.second());
+    return QString::fromLatin1(text);
 }
 
 QString clockText(const QDateTime &at)

@@ -116,17 +116,34 @@ const char *verdictWord(rules::Outcome outcome)
     return "fuori tempo";
 }
 
-// One prepared statement, finalised however the reading ends.
+// One prepared statement, finalised however the reading ends; or, given
+// KEPT, prepared once and kept there for the next time (an answer's writes,
+// which every answer of a game repeats).
 class SqliteGradebook::Statement
 {
 public:
-    Statement(SqliteGradebook &book, const std::string &sql) : book(book)
+    Statement(SqliteGradebook &book, const std::string &sql, sqlite3_stmt **kept = nullptr) : book(book), kept(kept)
     {
-        const int code = ::sqlite3_prepare_v2(book.database(), sql.c_str(), -1, &statement, nullptr);
+        if (kept && *kept) {
+            statement = *kept;
+            return;
+        }
+        const int code = ::sqlite3_prepare_v3(book.database(), sql.c_str(), -1,
+                                              kept ? SQLITE_PREPARE_PERSISTENT : 0, &statement, nullptr);
         if (code != SQLITE_OK)
             book.failWith(code);
+        if (kept)
+            *kept = statement;
     }
-    ~Statement() { ::sqlite3_finalize(statement); }
+    ~Statement()
+    {
+        if (kept) {
+            ::sqlite3_reset(statement);
+            ::sqlite3_clear_bindings(statement);
+        } else {
+            ::sqlite3_finalize(statement);
+        }
+    }
     Statement(const Statement &) = delete;
     Statement &operator=(const Statement &) = delete;
 
@@ -172,6 +189,7 @@ public:
 
 private:
     SqliteGradebook &book;
+    sqlite3_stmt **kept;
     sqlite3_stmt *statement = nullptr;
 };
 
@@ -179,6 +197,8 @@ SqliteGradebook::SqliteGradebook(std::string path, int keptDays) : path(std::mov
 
 SqliteGradebook::~SqliteGradebook()
 {
+    for (sqlite3_stmt *statement : kept)
+        ::sqlite3_finalize(statement);
     ::sqlite3_close_v2(db);
 }
 
@@ -281,16 +301,16 @@ void SqliteGradebook::keepAnswer(const std::string &typed, const rules::Verdict 
 {
     if (!game)
         return;
-    execute("BEGIN IMMEDIATE");
+    Statement(*this, "BEGIN IMMEDIATE", &kept[0]).run();
     try {
-        Statement insert(*this, "INSERT INTO answers VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+        Statement insert(*this, "INSERT INTO answers VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)", &kept[1]);
         insert.bind(1, game).bind(2, ++position).bind(3, sqlite3_int64(::time(nullptr)));
         insert.bind(4, verdict.question.base).bind(5, verdict.question.exponent).bind(6, typed);
         insert.bind(7, sqlite3_int64(verdict.outcome)).bind(8, sqlite3_int64(verdict.mistake)).bind(9, verdict.millis);
         insert.run();
-        Statement count(*this, "UPDATE games SET right_answers = ?1, wrong_answers = ?2 WHERE number = ?3");
+        Statement count(*this, "UPDATE games SET right_answers = ?1, wrong_answers = ?2 WHERE number = ?3", &kept[2]);
         count.bind(1, verdict.right).bind(2, verdict.wrong).bind(3, game).run();
-        execute("COMMIT");
+        Statement(*this, "COMMIT", &kept[3]).run();
     } catch (...) {
         ::sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
         throw;

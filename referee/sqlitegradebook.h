@@ -9,6 +9,7 @@
 
 #include "gradebook.h"
 
+#include <array>
 #include <string>
 
 struct sqlite3;
@@ -56,6 +57,9 @@ private:
     sqlite3 *db = nullptr;
     long long game = 0;
     int position = 0;
+    // An answer's statements, prepared at the game's first answer: the
+    // transaction's start, the answer, the game's counts, the commit.
+    std::array<sqlite3_stmt *, 4> kept = {};
 };
 
 } // namespace referee
