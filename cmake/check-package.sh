@@ -75,6 +75,14 @@ for size in 16 22 24 32 48 64 128 256; do
     has -rw-r--r-- root/root "usr/share/icons/hicolor/${size}x${size}/apps/vortalmo.png"
 done
 has -rw-r--r-- root/root usr/share/icons/hicolor/scalable/apps/vortalmo.svg
+# The register: its menu entry and icon, the administrator's settings (a
+# conffile), and no database (the service makes its directory).
+has -rw-r--r-- root/root usr/share/applications/vortalmo-registro.desktop
+for size in 16 22 24 32 48 64 128 256; do
+    has -rw-r--r-- root/root "usr/share/icons/hicolor/${size}x${size}/apps/vortalmo-registro.png"
+done
+has -rw-r--r-- root/root usr/share/icons/hicolor/scalable/apps/vortalmo-registro.svg
+has -rw-r--r-- root/root etc/vortalmo/registro.conf
 has -rw-r--r-- root/root usr/share/man/man6/vortalmo.6.gz
 has -rw-r--r-- root/root usr/share/man/it/man6/vortalmo.6.gz
 has -rw-r--r-- root/root usr/share/doc/vortalmo/copyright
@@ -82,8 +90,8 @@ has -rw-r--r-- root/root usr/share/doc/vortalmo/changelog.gz
 
 # Nothing of the build tree, no file of the record (the directory comes
 # empty), and no setgid or setuid program.
-if awk '{ print $6 }' "$work/contents" | grep -v -E '^\./((usr|lib/systemd)(/.*)?|lib/|var/|var/games/|var/games/vortalmo/)?$' | grep -q .; then
-    fail "unexpected paths: $(awk '{ print $6 }' "$work/contents" | grep -v -E '^\./((usr|lib/systemd)(/.*)?|lib/|var/|var/games/|var/games/vortalmo/)?$' | tr '\n' ' ')"
+if awk '{ print $6 }' "$work/contents" | grep -v -E '^\./((usr|lib/systemd)(/.*)?|lib/|var/|var/games/|var/games/vortalmo/|etc/|etc/vortalmo/|etc/vortalmo/registro\.conf)?$' | grep -q .; then
+    fail "unexpected paths: $(awk '{ print $6 }' "$work/contents" | grep -v -E '^\./((usr|lib/systemd)(/.*)?|lib/|var/|var/games/|var/games/vortalmo/|etc/|etc/vortalmo/|etc/vortalmo/registro\.conf)?$' | tr '\n' ' ')"
 fi
 if awk '$1 ~ /^-/ && $1 ~ /[sS]/' "$work/contents" | grep -q .; then
     fail "setgid or setuid files: $(awk '$1 ~ /^-/ && $1 ~ /[sS]/ { print $6 }' "$work/contents" | tr '\n' ' ')"
@@ -93,7 +101,7 @@ field() { sed -n "s/^$1: //p" "$work/control"; }
 [ "$(field Package)" = vortalmo ] || fail "Package is '$(field Package)'"
 [ "$(field Section)" = games ] || fail "Section is '$(field Section)'"
 depends=$(field Depends)
-for dep in adduser qt6-translations-l10n fonts-liberation2 fonts-dejavu-core libqt6widgets6 libc6; do
+for dep in adduser qt6-translations-l10n fonts-liberation2 fonts-dejavu-core libqt6widgets6 libqt6charts6 libsqlite3-0 libc6; do
     case ", $depends," in
         *", $dep"[\ ,]*) ;;
         *) fail "Depends lacks $dep: $depends" ;;
@@ -114,6 +122,8 @@ grep -q "deb-systemd-invoke \$_dh_action 'vortalmo-referee.socket'" "$work/contr
 ! grep -q "deb-systemd-invoke \$_dh_action 'vortalmo-referee.service'" "$work/control.d/postinst" \
     || fail "postinst starts the service, which only its socket starts"
 grep -q '"\$1" = "purge"' "$work/control.d/postrm" || fail "postrm does not clear the record on purge"
+grep -qx '/etc/vortalmo/registro.conf' "$work/control.d/conffiles" || fail "the register's settings are no conffile"
+grep -q 'rm -rf /var/lib/vortalmo' "$work/control.d/postrm" || fail "postrm does not take the register on purge"
 
 mkdir "$work/data"
 dpkg-deb -x "$deb" "$work/data"
