@@ -139,6 +139,7 @@ private slots:
     void pupilSeesOnlyTheirOwn();
     void badRegisterLetsTheGamePlay_data();
     void badRegisterLetsTheGamePlay();
+    void fullDiskLetsTheGamePlay();
     void killedRefereeLeavesTheGameLeft();
     void longReadingComesInPieces();
     void keptDaysSetting_data();
@@ -256,6 +257,32 @@ void TestRegister::badRegisterLetsTheGamePlay()
         QCOMPARE(error.path, file);
     }
     QCOMPARE(bytesOf(file), before);
+}
+
+// A register that cannot grow (a full disk, here a file-size limit the
+// referee inherits) keeps nothing of the game, and costs it nothing: the
+// record is stored, the register stays whole with what it had, and the
+// referee's journal says why the game is missing.
+void TestRegister::fullDiskLetsTheGamePlay()
+{
+    QTemporaryDir records;
+    play(records.path(), "Anna", {{"right"}, false}); // the register made, small
+    const QString file = records.path() + u'/' + registerName;
+    const auto size = QFileInfo(file).size() + QFileInfo(file + QStringLiteral("-wal")).size();
+    struct rlimit before = {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const struct rlimit tight = {rlim_t(size), before.rlim_max};
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    play(records.path(), "Bruno", {{"right", "right"}, true});
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &before), 0);
+    std::signal(SIGXFSZ, oldHandler);
+    QCOMPARE(bytesOf(records.path() + u'/' + scoreName), QByteArray("2") + crlf);
+    QCOMPARE(bytesOf(records.path() + u'/' + holderName), QByteArray("Bruno") + crlf);
+    connection::RegisterConnection book(keptIn(records.path()));
+    const QList<GameRow> games = book.games(QString(), {});
+    QCOMPARE(games.size(), 1);
+    QCOMPARE(games[0].name, QStringLiteral("Anna"));
 }
 
 // Killed mid-game, the referee leaves the game as left, with the answers
