@@ -336,9 +336,10 @@ check "a game whose worker was killed is kept as left, with its answer" \
 check "PRAGMA integrity_check says ok" test "$(integrity)" = ok
 
 # Twenty games at once from five accounts (four each, the bound of one
-# person), each kept.
+# person), each kept. Not the flood's pupil: the front door may still be
+# turning them away for the connections they closed without a word.
 crowd=()
-for user in vortalmo-alunno1 vortalmo-alunno2 vortalmo-alunno3 vortalmo-alunno4 vortalmo-alunno5; do
+for user in vortalmo-alunno1 vortalmo-alunno2 vortalmo-alunno4 vortalmo-alunno5 vortalmo-maestra; do
     for n in 1 2 3 4; do
         client "$user" kinds "Folla$n" esatta >/dev/null &
         crowd+=($!)
