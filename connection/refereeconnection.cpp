@@ -6,7 +6,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QList>
 
 #include <chrono>
@@ -20,14 +19,6 @@ using Clock = Transport::Clock;
 
 const QString refereeName = QStringLiteral("l'arbitro del gioco");
 constexpr auto connectWait = std::chrono::milliseconds(protocol::connectWaitMilliseconds);
-
-QByteArray takeLine(QByteArray *buffer)
-{
-    const qsizetype end = buffer->indexOf('\n');
-    const QByteArray line = buffer->left(end);
-    buffer->remove(0, end + 1);
-    return line;
-}
 
 int wordAsInt(const QList<QByteArray> &words, int index, bool *ok)
 {
@@ -164,14 +155,8 @@ QByteArray RefereeConnection::ask(const QByteArray &line, QByteArray *bytes, con
     }
     const QByteArray first = takeLine(&buffer);
     // A referee that refused the game before reading it has said why.
-    if (first == protocol::errorReply) {
-        // "ERRORE\n<path>\n<reason>\n"
-        while (buffer.count('\n') < 2)
-            transport.receive(&buffer, buffer.size() + 1, deadline, what);
-        const QByteArray path = takeLine(&buffer);
-        const QByteArray reason = takeLine(&buffer);
-        throw FileError{path == protocol::noPath ? what : QFile::decodeName(path), QString::fromUtf8(reason)};
-    }
+    if (first == protocol::errorReply)
+        transport.throwRefusal(&buffer, deadline, what);
     // The referee closed before it took our request, so what it said first
     // answers nothing we asked: tell the player it made no sense, as the
     // same words would if they had come after the request.

@@ -4,7 +4,6 @@
 
 #include "protocol.h"
 
-#include <QFile>
 
 #include <chrono>
 
@@ -15,14 +14,6 @@ namespace {
 using Clock = Transport::Clock;
 
 const auto replyWait = std::chrono::milliseconds(protocol::replyWaitMilliseconds);
-
-QByteArray takeLine(QByteArray *buffer)
-{
-    const qsizetype end = buffer->indexOf('\n');
-    const QByteArray line = buffer->left(end);
-    buffer->remove(0, end + 1);
-    return line;
-}
 
 QByteArray day(const QDate &date)
 {
@@ -80,13 +71,8 @@ QByteArray RegisterConnection::ask(const QByteArray &line)
     const auto deadline = Clock::now() + replyWait;
     transport.receive(&buffer, -1, deadline, what());
     const QByteArray first = takeLine(&buffer);
-    if (first == protocol::errorReply) {
-        while (buffer.count('\n') < 2)
-            transport.receive(&buffer, buffer.size() + 1, deadline, what());
-        const QByteArray path = takeLine(&buffer);
-        const QByteArray reason = takeLine(&buffer);
-        throw FileError{path == protocol::noPath ? what() : QFile::decodeName(path), QString::fromUtf8(reason)};
-    }
+    if (first == protocol::errorReply)
+        transport.throwRefusal(&buffer, deadline, what());
     if (!sent)
         nonsense();
     return first;

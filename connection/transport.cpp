@@ -162,6 +162,23 @@ void Transport::receive(QByteArray *buffer, qsizetype count, Clock::time_point d
     }
 }
 
+void Transport::throwRefusal(QByteArray *buffer, Clock::time_point deadline, const QString &what)
+{
+    while (buffer->count('\n') < 2)
+        receive(buffer, buffer->size() + 1, deadline, what);
+    const QByteArray path = takeLine(buffer);
+    const QByteArray reason = takeLine(buffer);
+    throw FileError{path == protocol::noPath ? what : QFile::decodeName(path), QString::fromUtf8(reason)};
+}
+
+QByteArray takeLine(QByteArray *buffer)
+{
+    const qsizetype end = buffer->indexOf('\n');
+    const QByteArray line = buffer->left(end);
+    buffer->remove(0, end + 1);
+    return line;
+}
+
 QString personalRecordDirectory()
 {
     const QByteArray state = qgetenv("XDG_STATE_HOME");

@@ -43,11 +43,18 @@ public:
     // negative, by DEADLINE and within the longest reply there is. WHAT
     // names the referee in a failure.
     void receive(QByteArray *buffer, qsizetype count, Clock::time_point deadline, const QString &what);
+    // The rest of an error reply, "ERRORE\n<path>\n<reason>\n", whose first
+    // line BUFFER has given, thrown as the referee's reason: about the file
+    // at <path>, or about WHAT when there is none.
+    [[noreturn]] void throwRefusal(QByteArray *buffer, Clock::time_point deadline, const QString &what);
 
 private:
     int fd = -1;
     long long child = -1;
 };
+
+// The first line of BUFFER, without its "\n", taken out of it.
+QByteArray takeLine(QByteArray *buffer);
 
 // Where a player keeps a record of their own: $XDG_STATE_HOME/vortalmo, or
 // ~/.local/state/vortalmo.

@@ -241,17 +241,25 @@ bool Session::handleGame(const std::string &command, const std::string &argument
     return refuse("messaggio non valido");
 }
 
+// LENGTH, a request's "<n>", then the name's n bytes (Windows-1252). False
+// when the session must end: LENGTH is no count or too long (refused), or
+// the bytes do not come.
+bool Session::readName(const std::string &length, std::string *name)
+{
+    std::size_t size = 0;
+    if (!parseCount(length, &size))
+        return refuse("messaggio non valido");
+    if (size > protocol::maxNameSize)
+        return refuse("il nome è troppo lungo");
+    return readBytes(size, name);
+}
+
 // INIZIA, or INIZIA <n> and the name typed: the game's fifteen minutes,
 // and its place in the register.
 bool Session::begin(const std::string &argument)
 {
-    std::size_t size = 0;
-    if (!argument.empty() && !parseCount(argument, &size))
-        return refuse("messaggio non valido");
-    if (size > protocol::maxNameSize)
-        return refuse("il nome è troppo lungo");
     std::string name;
-    if (!readBytes(size, &name))
+    if (!argument.empty() && !readName(argument, &name))
         return false;
     if (game.started())
         return refuse("la partita è già iniziata");
@@ -290,13 +298,8 @@ bool Session::answer(const std::string &typed)
 // saw start; the game sends only the name.
 bool Session::store(const std::string &argument)
 {
-    std::size_t size = 0;
-    if (!parseCount(argument, &size))
-        return refuse("messaggio non valido");
-    if (size > protocol::maxNameSize)
-        return refuse("il nome è troppo lungo");
     std::string name;
-    if (!readBytes(size, &name))
+    if (!readName(argument, &name))
         return false;
     if (finished)
         return refuse("la partita è finita");

@@ -36,6 +36,7 @@ private:
     // TOOLONG tells a line longer than a request can be.
     bool readLine(std::string *line, bool *tooLong);
     bool readBytes(std::size_t count, std::string *bytes);
+    bool readName(const std::string &length, std::string *name);
     bool waitForInput();
     // Adds what came within the bounds to the buffer; false when the game
     // left or nothing came.
