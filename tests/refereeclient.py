@@ -155,7 +155,11 @@ def kind_answer(base, exponent, kind):
         return product if exponent > 0 and product not in (value, -value) else None
     if kind == "esatta":
         return value
-    return value + 1 if exponent > 1 and value + 1 != base * exponent else None  # altro
+    # One past a power may still be the product or the exponent raised to
+    # the base (2^3 + 1 is 3^2): only a question where it is neither will do.
+    swapped = exponent ** base if base >= 0 else None
+    other = value + 1
+    return other if exponent > 1 and other not in (base * exponent, swapped) else None  # altro
 
 
 def start_named(c, name):

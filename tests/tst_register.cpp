@@ -35,6 +35,21 @@ struct Played
 
 // Asks until the question lets KIND be told apart from a right answer and
 // the other kinds, then answers it so.
+// The exponent raised to the base, or 0 where that is not a whole number
+// (a negative base) or would not fit.
+long long swappedPower(const PosedQuestion &question)
+{
+    if (question.base < 0 || question.base > 30)
+        return 0;
+    long long result = 1;
+    for (int i = 0; i < question.base; ++i) {
+        result *= question.exponent;
+        if (result > (1LL << 40) || result < -(1LL << 40))
+            return 0;
+    }
+    return result;
+}
+
 int answerOfKind(const PosedQuestion &question, const QString &kind, bool *fits)
 {
     const int value = valueOf(question);
@@ -48,8 +63,10 @@ int answerOfKind(const PosedQuestion &question, const QString &kind, bool *fits)
         *fits = question.exponent > 0 && product != value && product != -value;
         return product;
     }
-    *fits = question.exponent > 1 && value + 1 != product;
-    return value + 1; // no power, product or swap of the game is one past a power
+    // One past a power can still be the exponent raised to the base (2^3 + 1
+    // is 3^2) or the product: only a question where it is neither will do.
+    *fits = question.exponent > 1 && value + 1 != product && value + 1 != swappedPower(question);
+    return value + 1;
 }
 
 void play(const QString &records, const QByteArray &name, const Played &game)
