@@ -138,7 +138,7 @@ int main(int argc, char *argv[])
                 throw FileError{typed, QStringLiteral("not judged right")};
             std::printf("referee_rss_kib %ld\nreferee_hwm_kib %ld\n", refereeKiB("VmRSS"), refereeKiB("VmHWM"));
             const long long save = monotonicNs();
-            if (!referee.saveRecord(QByteArrayLiteral("Banco")))
+            if (referee.saveRecord(QByteArrayLiteral("Banco")) != Saved::Stored)
                 throw FileError{place.personalDirectory, QStringLiteral("not stored")};
             std::printf("save_ns %lld\n", monotonicNs() - save);
             referee.resetRecord();

@@ -249,8 +249,8 @@ Verdict RefereeConnection::judge(const QString &typed)
         verdict.outcome = kind == protocol::rightReply ? Verdict::Outcome::Right : Verdict::Outcome::Wrong;
         first = wordAsInt(words, 1, &ok);
         ok = ok && words.size() == 4;
-    } else if (kind == protocol::tooSoonReply || kind == protocol::timeOverReply) {
-        verdict.outcome = kind == protocol::tooSoonReply ? Verdict::Outcome::TooSoon : Verdict::Outcome::TimeOver;
+    } else if (kind == protocol::timeOverReply) {
+        verdict.outcome = Verdict::Outcome::TimeOver;
         ok = words.size() == 3;
     } else {
         ok = false;
@@ -272,14 +272,16 @@ Verdict RefereeConnection::judge(const QString &typed)
     return verdict;
 }
 
-bool RefereeConnection::saveRecord(const QByteArray &holder)
+Saved RefereeConnection::saveRecord(const QByteArray &holder)
 {
     const QByteArray reply
             = ask(QByteArray(protocol::saveRequest) + ' ' + QByteArray::number(holder.size()), nullptr, holder);
     if (reply == protocol::storedReply)
-        return true;
+        return Saved::Stored;
     if (reply == protocol::notBeatenReply)
-        return false;
+        return Saved::NotBeaten;
+    if (reply == protocol::heldReply)
+        return Saved::Held;
     throw FileError{refereeName, QStringLiteral("ha dato una risposta incomprensibile")};
 }
 

@@ -50,7 +50,7 @@ public:
     StoredRecord readRecord() override;
     PosedQuestion nextQuestion() override;
     Verdict judge(const QString &typed) override;
-    bool saveRecord(const QByteArray &holder) override;
+    Saved saveRecord(const QByteArray &holder) override;
     QString takeNotice() override;
 
     // For the teachers' command line: the history, one line per change, and

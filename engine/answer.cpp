@@ -44,9 +44,6 @@ void Tavola::evaluateAnswer()
         wrongCount = verdict.wrong;
     }
     switch (verdict.outcome) {
-    case Verdict::Outcome::TooSoon:
-        // Typed ahead of the question: the question stays, unanswered.
-        return;
     case Verdict::Outcome::Lost:
         // Nothing to show of this answer: the next question comes from the
         // new referee, as after any answer.

@@ -13,9 +13,20 @@ void Tavola::storeBetterScore()
 {
     if (!RecordBeaten())
         return;
-    if (SaveRecord())
+    switch (SaveRecord()) {
+    case Saved::Stored:
         messageBox(spokenAs(notice(QStringLiteral("Ok ho registrato il tuo record, C A M P I O N E\"")),
                             QStringLiteral("Ok, ho registrato il tuo record, campione!")));
+        break;
+    case Saved::Held:
+        // The referee judged the pace: the pupil learns why the record is
+        // not there yet, and who can put it there.
+        messageBox(notice(QStringLiteral("Hai risposto più in fretta di quanto si riesca a leggere e a scrivere.\n"
+                                         "Il tuo punteggio diventerà record quando un insegnante lo avrà confermato.")));
+        break;
+    case Saved::NotBeaten:
+        break;
+    }
 }
 
 void Tavola::EndGame()

@@ -27,15 +27,15 @@ void Tavola::readRecord()
 
 // Stores this game's score, as the referee counted it, with the player's
 // name as one pair. When another player has meanwhile stored a record this
-// game no longer beats, nothing is written. Returns whether it stored.
-bool Tavola::SaveRecord()
+// game no longer beats, nothing is written. Returns what became of it.
+Saved Tavola::SaveRecord()
 {
     using enum LabelName;
     try {
         return referee.saveRecord(toAnsi(caption(lblnome1)));
     } catch (const FileError &error) {
         reportFileError(error, QStringLiteral("Non riesco a registrare il record: resta quello di prima."));
-        return false;
+        return Saved::NotBeaten;
     }
 }
 

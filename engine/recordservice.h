@@ -35,7 +35,6 @@ struct Verdict
     enum class Outcome {
         Right,    // counted right; praise is 1 to 3
         Wrong,    // counted wrong
-        TooSoon,  // not counted: the question stays open
         TimeOver, // not counted: the service's clock says the game is over
         Lost,     // not counted: the referee went away, a new one takes over
                   // with the next question
@@ -45,6 +44,14 @@ struct Verdict
     Integer expected;
     Integer right;
     Integer wrong;
+};
+
+// What became of a score offered as the record.
+enum class Saved {
+    Stored,
+    NotBeaten, // the record counts at least as much
+    Held,      // it would beat the record, but came at a pace no hand keeps:
+               // it waits for a teacher to confirm it
 };
 
 // One game at a time. Every call that can fail throws FileError; then
@@ -73,8 +80,8 @@ public:
     // Stores the service's own count of right answers with HOLDER (8-bit
     // text) as the record, unless the record counts at least as much
     // (another player may have stored a better one meanwhile); ends the
-    // game. Returns whether it stored.
-    virtual bool saveRecord(const QByteArray &holder) = 0;
+    // game. Returns what became of it.
+    virtual Saved saveRecord(const QByteArray &holder) = 0;
 
     // What the player must be told once about where the record is kept (the
     // class's record could not be reached), or nothing.

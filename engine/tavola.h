@@ -103,7 +103,7 @@ private:
     void sayEverything();
 
     // records
-    bool SaveRecord();
+    Saved SaveRecord();
     void readRecord();
     void reportFileError(const FileError &error, const QString &what);
     // Shows what the referee has to tell once; true if it had anything.

@@ -14,13 +14,15 @@
 //   "DOMANDA"          -> "DOMANDA <base> <exponent>\n"
 //   "RISPOSTA <text>"  -> "ESATTO <praise> <right> <wrong>\n"
 //                         "SBAGLIATO <expected> <right> <wrong>\n"
-//                         "PRESTO <right> <wrong>\n"  too soon: not counted,
-//                                                     the question stays open
 //                         "TEMPO <right> <wrong>\n"   the game is over
+//                      an answer that comes before its floor is told
+//                      its verdict when the floor has passed
 //   "REGISTRA <n>"     then the name's n bytes (Windows-1252): stores the
 //                      referee's own count of right answers with the name,
 //                      if it beats the record; ends the game
 //                      -> "SALVATO\n" | "NON BATTUTO\n"
+//                         | "DA CONFERMARE\n": it would beat the record, at
+//                         a pace no hand keeps; it waits for a teacher
 //   "STORIA"           -> "STORIA <n>\n" then n bytes, one line per change of
 //                         the record: "<date time>\t<score>\t<account>\t<name>\n",
 //                         the score "-" for a reset
@@ -73,10 +75,10 @@ inline constexpr char startedReply[] = "VIA";
 inline constexpr char questionReply[] = "DOMANDA";
 inline constexpr char rightReply[] = "ESATTO";
 inline constexpr char wrongReply[] = "SBAGLIATO";
-inline constexpr char tooSoonReply[] = "PRESTO";
 inline constexpr char timeOverReply[] = "TEMPO";
 inline constexpr char storedReply[] = "SALVATO";
 inline constexpr char notBeatenReply[] = "NON BATTUTO";
+inline constexpr char heldReply[] = "DA CONFERMARE";
 inline constexpr char historyReply[] = "STORIA";
 inline constexpr char resetReply[] = "AZZERATO";
 inline constexpr char errorReply[] = "ERRORE";

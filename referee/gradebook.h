@@ -21,6 +21,8 @@ enum class Ending {
     Record,    // its score was stored as the record
     NotRecord, // it asked to store, and the record was at least as good
     TimeOut,   // its fifteen minutes ran out
+    Held,      // it would beat the record at a pace no hand keeps: it waits
+               // for a teacher
 };
 
 // Its word in the register's replies.

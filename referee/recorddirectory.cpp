@@ -286,6 +286,12 @@ bool RecordDirectory::save(int score, const std::string &holder, const std::stri
     return true;
 }
 
+bool RecordDirectory::beats(int score)
+{
+    const RecordPair pair = load();
+    return rules::leadingNumber(pair.score) < double(score);
+}
+
 void RecordDirectory::reset(const std::string &historyLine)
 {
     Fd held = lock(true);

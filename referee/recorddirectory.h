@@ -34,6 +34,8 @@ public:
     // sees the old pair or the new one, never one file of each.
     // The history gets HISTORYLINE when the record changes.
     bool save(int score, const std::string &holder, const std::string &historyLine);
+    // Whether SCORE would beat the record as it is now.
+    bool beats(int score);
 
     // Under the exclusive lock, empties both files, as at the first start,
     // and adds HISTORYLINE to the history.

@@ -102,7 +102,7 @@ int serveGame(int fd, const std::string &directory, const std::string &registerF
     }
     boundSends(fd);
     SqliteGradebook book(registerFile, keptDays(settings.registerSettings));
-    Session session(fd, caller, directory, registerFile.empty() ? nullptr : &book, settings.answerFloor);
+    Session session(fd, caller, directory, registerFile.empty() ? nullptr : &book, settings.paced);
     session.run();
     return session.heard() ? 0 : silentExit;
 }

@@ -34,7 +34,9 @@ struct Settings
 {
     // The machine's record directory.
     std::string recordDirectory;
-    rules::Millis answerFloor = rules::answerFloor;
+    // Answers wait for their floor and each game's pace is checked; only
+    // the tests' referee plays without.
+    bool paced = true;
     // The machine's register, on its own disk, and its settings file.
     std::string registerFile;
     std::string registerSettings;

@@ -88,8 +88,8 @@ rules::Millis monotonicMillis()
     return rules::Millis(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-Session::Session(int fd, Caller caller, std::string directory, Gradebook *book, rules::Millis answerFloor)
-    : fd(fd), caller(std::move(caller)), directory(std::move(directory)), book(book), game(newRandom(), answerFloor),
+Session::Session(int fd, Caller caller, std::string directory, Gradebook *book, bool paced)
+    : fd(fd), caller(std::move(caller)), directory(std::move(directory)), book(book), game(newRandom(), paced),
       deadline(monotonicMillis() + rules::Millis(protocol::sessionSeconds) * 1000)
 {
 }
@@ -279,19 +279,29 @@ bool Session::answer(const std::string &typed)
     const std::string counts = number(verdict.right) + ' ' + number(verdict.wrong) + '\n';
     switch (verdict.outcome) {
     case rules::Outcome::Right:
-        reply(std::string(protocol::rightReply) + ' ' + number(verdict.praise) + ' ' + counts);
+        replyAt(verdict.shownAt, std::string(protocol::rightReply) + ' ' + number(verdict.praise) + ' ' + counts);
         break;
     case rules::Outcome::Wrong:
-        reply(std::string(protocol::wrongReply) + ' ' + number(verdict.expected) + ' ' + counts);
-        break;
-    case rules::Outcome::TooSoon:
-        reply(std::string(protocol::tooSoonReply) + ' ' + counts);
+        replyAt(verdict.shownAt, std::string(protocol::wrongReply) + ' ' + number(verdict.expected) + ' ' + counts);
         break;
     case rules::Outcome::TimeOver:
         reply(std::string(protocol::timeOverReply) + ' ' + counts);
         break;
     }
     return true;
+}
+
+// The wait is the rules' floor, a second and a half at most; the session's
+// own deadline still ends it.
+void Session::replyAt(rules::Millis at, const std::string &text)
+{
+    const rules::Millis wait = std::min(at, deadline) - monotonicMillis();
+    if (wait > 0) {
+        struct timespec until = {time_t(wait / 1000), long(wait % 1000) * 1000000};
+        while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &until, &until) == EINTR) {
+        }
+    }
+    reply(text);
 }
 
 // The score stored is the one this referee counted, and only for a game it
@@ -308,6 +318,8 @@ bool Session::store(const std::string &argument)
     finished = true;
     const std::string holder = storedName(name);
     RecordDirectory records(directory);
+    if (game.beyondHands())
+        return hold(records, holder);
     const std::string line = now() + '\t' + number(game.right()) + '\t' + caller.account + '\t' + holder;
     bool stored = false;
     try {
@@ -321,6 +333,25 @@ bool Session::store(const std::string &argument)
         book->endGame(stored ? Ending::Record : Ending::NotRecord);
     });
     reply(std::string(stored ? protocol::storedReply : protocol::notBeatenReply) + '\n');
+    return true;
+}
+
+// A game played at a pace no hand keeps stores nothing: one that would
+// beat the record waits in the register for a teacher to confirm it.
+bool Session::hold(RecordDirectory &records, const std::string &holder)
+{
+    bool beats = false;
+    try {
+        beats = records.beats(game.right());
+    } catch (const Failure &) {
+        keep([&] { book->endGame(Ending::NotRecord); });
+        throw;
+    }
+    keep([&] {
+        book->nameGame(protocol::utf8FromWindows1252(holder));
+        book->endGame(beats ? Ending::Held : Ending::NotRecord);
+    });
+    reply(std::string(beats ? protocol::heldReply : protocol::notBeatenReply) + '\n');
     return true;
 }
 

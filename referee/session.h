@@ -15,14 +15,15 @@
 
 namespace referee {
 
+class RecordDirectory;
+
 class Session
 {
 public:
     // FD is the connection, DIRECTORY the record directory, BOOK the
-    // register (none: the game is not kept); ANSWERFLOOR is the rules' own
-    // but for the tests' referee.
-    Session(int fd, Caller caller, std::string directory, Gradebook *book,
-            rules::Millis answerFloor = rules::answerFloor);
+    // register (none: the game is not kept); without PACED (the tests'
+    // referee only) answers are taken at once and no pace is checked.
+    Session(int fd, Caller caller, std::string directory, Gradebook *book, bool paced = true);
 
     // Serves the game until it leaves, ends the game, breaks the protocol
     // or a bound runs out. Nothing is stored but by a whole "REGISTRA".
@@ -47,7 +48,10 @@ private:
     bool begin(const std::string &argument);
     bool answer(const std::string &typed);
     bool store(const std::string &argument);
+    bool hold(RecordDirectory &records, const std::string &holder);
     bool reset();
+    // Tells the verdict at AT, not sooner: a quick answer waits for its floor.
+    void replyAt(rules::Millis at, const std::string &text);
     bool refuse(const std::string &reason);
     void reply(const std::string &text);
     // Writes to the register while it works; the first failure is logged

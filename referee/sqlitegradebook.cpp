@@ -95,6 +95,8 @@ const char *endingWord(Ending ending)
         return "non record";
     case Ending::TimeOut:
         return "tempo scaduto";
+    case Ending::Held:
+        return "da confermare";
     case Ending::Left:
         break;
     }
@@ -108,8 +110,6 @@ const char *verdictWord(rules::Outcome outcome)
         return "esatta";
     case rules::Outcome::Wrong:
         return "sbagliata";
-    case rules::Outcome::TooSoon:
-        return "troppo presto";
     case rules::Outcome::TimeOver:
         break;
     }

@@ -4,6 +4,7 @@
 
 #include "leadingnumber.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -29,7 +30,7 @@ int Question::value() const
     return result;
 }
 
-GameRules::GameRules(Random random, Millis floor) : random(std::move(random)), floor(floor) { }
+GameRules::GameRules(Random random, bool paced) : random(std::move(random)), paced(paced) { }
 
 void GameRules::start(Millis now)
 {
@@ -63,11 +64,15 @@ Verdict GameRules::judge(std::string_view typed, Millis now)
     verdict.question = question;
     verdict.millis = now - posedAt;
     verdict.expected = question.value();
+    verdict.shownAt = now;
     if (now - startedAt > gameLength + clockGrace) {
         verdict.outcome = Outcome::TimeOver;
-    } else if (now - posedAt < floor) {
-        verdict.outcome = Outcome::TooSoon;
     } else {
+        const Millis floor = answerFloor(typed);
+        if (paced) {
+            verdict.shownAt = std::max(now, posedAt + floor);
+            pace.add(verdict.millis, floor);
+        }
         int value = 0;
         open = false;
         if (typedValue(typed, &value) && value == verdict.expected) {

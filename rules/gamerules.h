@@ -6,7 +6,9 @@
 // counted itself.
 #pragma once
 
+#include "answerfloor.h"
 #include "mistake.h"
+#include "pace.h"
 
 #include <cstdint>
 #include <functional>
@@ -14,18 +16,12 @@
 
 namespace rules {
 
-// Milliseconds on a clock that only goes forward.
-using Millis = std::int64_t;
-
 // A game lasts fifteen minutes.
 inline constexpr Millis gameLength = 15 * 60 * 1000;
 // The window's clock stands still while one of its boxes is open ("E'
 // record", the confirmations), so a game seen on screen runs a little
 // longer than fifteen minutes: answers are counted this much longer.
 inline constexpr Millis clockGrace = 60 * 1000;
-// Nobody reads a question and types its answer faster than this: an answer
-// that comes sooner after its question is a guess typed ahead, or a program.
-inline constexpr Millis answerFloor = 700;
 
 struct Question
 {
@@ -37,7 +33,6 @@ struct Question
 enum class Outcome {
     Right,    // counted right; praise tells which praise
     Wrong,    // counted wrong; expected is the right value
-    TooSoon,  // not counted: the question stays open
     TimeOver, // not counted: the fifteen minutes are over
 };
 
@@ -53,6 +48,9 @@ struct Verdict
     Question question;
     Millis millis = 0;
     Mistake mistake = Mistake::None;
+    // When the verdict may be told: an answer that came before its floor
+    // is judged as it came, and its verdict waits for the floor.
+    Millis shownAt = 0;
 };
 
 class GameRules
@@ -60,8 +58,9 @@ class GameRules
 public:
     // RANDOM gives the next value in [0, 1).
     using Random = std::function<double()>;
-    // FLOOR is the answer floor; only the tests' referee takes another.
-    explicit GameRules(Random random, Millis floor = answerFloor);
+    // Without PACED, answers are taken at once and the pace is not
+    // checked: only the tests' referee plays so.
+    explicit GameRules(Random random, bool paced = true);
 
     // The fifteen minutes begin at NOW.
     void start(Millis now);
@@ -79,10 +78,13 @@ public:
 
     int right() const { return rightCount; }
     int wrong() const { return wrongCount; }
+    // Whether the answers so far came at a pace no hand keeps.
+    bool beyondHands() const { return paced && pace.beyondHands(); }
 
 private:
     Random random;
-    Millis floor;
+    bool paced;
+    Pace pace;
     Question question;
     Millis startedAt = -1;
     Millis posedAt = 0;

@@ -174,17 +174,19 @@ public:
         shown.wrong = Integer(int16_t(reportedCounts ? reportedCounts->second : verdict.wrong));
         return shown;
     }
-    bool saveRecord(const QByteArray &holder) override
+    Saved saveRecord(const QByteArray &holder) override
     {
         ++saveCalls;
         failIfAsked(scorePath());
         const int score = rules.right();
         if (guarded && !(numericValue(fromAnsi(files.value(scorePath()))) < score))
-            return false;
+            return Saved::NotBeaten;
+        if (holdSaves)
+            return Saved::Held;
         files.insert(scorePath(), QByteArray::number(score) + "\r\n");
         files.insert(holderPath(), holder + "\r\n");
         ++saves;
-        return true;
+        return Saved::Stored;
     }
     QString takeNotice() override { return std::exchange(notice, QString()); }
 
@@ -228,6 +230,7 @@ public:
     // Counts to report instead of the rules' own, for what no game reaches.
     std::optional<std::pair<int, int>> reportedCounts;
     bool guarded = true;  // the save re-checks the score on disk
+    bool holdSaves = false; // the pace held the score for a teacher
     bool failing = false; // the record files fail
     bool gone = false;    // no referee answers at all
     int draws = 0;

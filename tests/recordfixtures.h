@@ -239,7 +239,7 @@ inline QString save(const QString &records, int score, const QByteArray &holder)
         files.startGame(QByteArray());
         for (int i = 0; i < score; ++i)
             files.judge(QString::number(valueOf(files.nextQuestion())));
-        return files.saveRecord(holder) ? QStringLiteral("stored") : QStringLiteral("kept");
+        return files.saveRecord(holder) == Saved::Stored ? QStringLiteral("stored") : QStringLiteral("kept");
     } catch (const FileError &error) {
         return errorText(error);
     }

@@ -22,17 +22,25 @@ hand, as a game would or as a cheat would.
                             unused); prints the seconds it took
     flood FILE              opens and closes connections, one after another,
                             while FILE exists; prints how many were made
+    at-floor SECONDS NAME   a script: answers every question right at once
+                            for SECONDS, checks that no verdict came before
+                            its answer's floor, then stores NAME; prints the
+                            count and the referee's reply
+    human-pace RIGHT NAME   a script at a pupil's pace: RIGHT right answers,
+                            each 1.5 to 4 s after its question (varied, the
+                            same every run), then stores NAME; prints the reply
     score-without-game, answer-before-question, answer-after-end,
-    too-fast N, long-line, garbage, half-closed
+    long-line, garbage, half-closed
                             forged messages, each refused
 
 Each scenario prints what the referee answered and exits 0 when the referee
 behaved as it must, 1 otherwise (with the reason on stderr). An error reply
 is printed as one line, "ERRORE|<path>|<reason>". The answers the referee
-counts come at least FLOOR seconds after their question: the installed
-referee takes none sooner.
+counts come at least FLOOR seconds after their question, as a pupil's
+would; the installed referee tells no verdict before the answer's floor.
 """
 import os
+import random
 import socket
 import sys
 import time
@@ -142,6 +150,11 @@ def question(c):
 
 def right_answer(base, exponent):
     return str(base ** exponent)
+
+
+def answer_floor(typed):
+    """The referee's floor for TYPED: seeing, recalling, each key and Enter."""
+    return 0.25 + 0.4 + 0.12 * min(len(typed) + 1, 5)
 
 
 def kind_answer(base, exponent, kind):
@@ -270,18 +283,33 @@ def main():
         if c.line() not in ("SALVATO", "NON BATTUTO"):
             fail("the first save failed")
         expect_refusal(c, c.ask("RISPOSTA 1"), ["è finita"])
-    elif scenario == "too-fast":
-        # A stream of answers sent at once: every one comes before its
-        # question could be read, none counts.
+    elif scenario == "at-floor":
+        read_record(c)
         start(c)
+        end, right = time.monotonic() + float(args[0]), 0
+        while time.monotonic() < end:
+            asked = time.monotonic()
+            typed = right_answer(*question(c))
+            reply = c.ask("RISPOSTA " + typed).split()
+            took = time.monotonic() - asked
+            if reply[0] != "ESATTO" or took < answer_floor(typed):
+                fail("answer %s judged %r after %.3f s" % (typed, reply, took))
+            right += 1
+        name = args[1].encode("cp1252")
+        c.send(b"REGISTRA %d\n" % len(name) + name)
+        print("%d %s" % (right, c.joined(c.line())))
+    elif scenario == "human-pace":
+        read_record(c)
+        start(c)
+        pace = random.Random(int(args[0]))
         for _ in range(int(args[0])):
             b, e = question(c)
-            reply = c.ask("RISPOSTA " + right_answer(b, e)).split()
-            if reply[0] != "PRESTO" or reply[1:] != ["0", "0"]:
-                fail("a quick answer was judged: %r" % reply)
-        print("all PRESTO, 0 0")
-        c.send(b"REGISTRA 5\nLesto")
-        print(c.line())
+            time.sleep(pace.uniform(1.5, 4.0))
+            if c.ask("RISPOSTA " + right_answer(b, e)).split()[0] != "ESATTO":
+                fail("a right answer was not judged right")
+        name = args[1].encode("cp1252")
+        c.send(b"REGISTRA %d\n" % len(name) + name)
+        print(c.joined(c.line()))
     elif scenario == "long-line":
         start(c)
         try:

@@ -147,7 +147,7 @@ check "a pupil reads the record" grep -q Anna <<<"$(client vortalmo-alunno2 read
 
 echo "# forged messages store nothing and end the session"
 snapshot before
-for scenario in score-without-game answer-before-question answer-after-end "too-fast 3" long-line garbage half-closed; do
+for scenario in score-without-game answer-before-question answer-after-end long-line garbage half-closed; do
     # shellcheck disable=SC2086
     check "$scenario: refused, the session ends" client vortalmo-alunno2 $scenario
 done

@@ -18,7 +18,7 @@ private slots:
     void rightAnswerLeavesWrongCounterAlone();
     void countersAddUp();
     void answeredQuestionWaitsForNext();
-    void answerTypedAheadIsNotCounted();
+    void answerTypedAheadIsJudgedByItsEnter();
     void answerAfterTheRefereesClockEndsTheGame();
 };
 
@@ -142,23 +142,20 @@ void TestAnswer::answeredQuestionWaitsForNext()
     QVERIFY(!game.services.ends);
 }
 
-// Sooner than the referee's floor: nothing counted, nothing shown, the
-// question stays open and a later Enter is judged.
-void TestAnswer::answerTypedAheadIsNotCounted()
+// Sooner than its floor: the referee holds the verdict until the floor has
+// passed, and the one Enter shows it, as for any answer.
+void TestAnswer::answerTypedAheadIsJudgedByItsEnter()
 {
     Game game;
     game.load(QStringLiteral("Anna"));
     game.pose(2, 3);
-    game.referee.answerDelay = rules::answerFloor - 1;
+    game.referee.answerDelay = rules::answerFloor("8") - 500;
     game.typeAnswer(QStringLiteral("8"));
-    QCOMPARE(game.caption(LabelName::lblScore2), QStringLiteral("0"));
-    QCOMPARE(game.caption(LabelName::lblMessage), QString());
-    QVERIFY(!game.controls.nextEnabled);
-    QCOMPARE(game.controls.answer, QStringLiteral("8"));
-    game.referee.answerDelay = 1000;
-    game.type(KeyCode::Enter);
     QCOMPARE(game.caption(LabelName::lblScore), QStringLiteral("1"));
+    QCOMPARE(game.caption(LabelName::lblScore2), QStringLiteral("1"));
+    QCOMPARE(game.caption(LabelName::lblMessage).isEmpty(), false);
     QVERIFY(game.controls.nextEnabled);
+    QCOMPARE(game.controls.focus, QStringLiteral("cmdNext"));
 }
 
 // The referee's clock ran out first (a box held the window's clock still):

@@ -47,6 +47,7 @@ private slots:
     void timeOutSaysGoodbyeThenStores();
     void recordSetMeanwhileIsNotOverwritten();
     void failedSaveKeepsTheOldRecord();
+    void heldScoreIsToldAndNotStored();
     void runtimeErrorEndsWithoutStoring();
     void storesTheRefereesCountNotTheCaption();
     void withoutARefereeTheGameEndsStoringNothing_data();
@@ -193,6 +194,23 @@ void TestEnding::recordSetMeanwhileIsNotOverwritten()
     QCOMPARE(game.referee.files.value(scorePath), QByteArray("20\r\n"));
     QCOMPARE(game.referee.files.value(holderPath), QByteArray("Carla\r\n"));
     QVERIFY(!game.services.prompts().contains(stored));
+    QCOMPARE(game.services.ends, 1);
+}
+
+// The referee held the score for a teacher: the pupil is told why, with
+// no praise, and the record stays.
+void TestEnding::heldScoreIsToldAndNotStored()
+{
+    Game game;
+    start(game, QStringLiteral("Anna"), "5\r\n", "Bruno\r\n");
+    reach(game, 10);
+    game.referee.holdSaves = true;
+    game.services.answers.enqueue(Answer::Yes);
+    game.tavola.raise(Tavola::Event::ExitClick);
+    QCOMPARE(game.referee.files.value(scorePath), QByteArray("5\r\n"));
+    QVERIFY(!game.services.prompts().contains(stored));
+    QCOMPARE(game.services.boxes.size(), 2);
+    QVERIFY(game.services.boxes[1].prompt.contains(QStringLiteral("quando un insegnante lo avrà confermato")));
     QCOMPARE(game.services.ends, 1);
 }
 

@@ -146,9 +146,9 @@ void TestRecordFiles::refereeRefusesWhatNoGameSends_data()
                                               << QByteArray("ERRORE\n-\nla partita non è ancora iniziata\n");
     QTest::newRow("answer before its question") << QByteArray("INIZIA\nRISPOSTA 5\n")
                                                 << QByteArray("VIA\nERRORE\n-\nrisposta senza domanda\n");
-    QTest::newRow("answers faster than anyone reads")
-            << QByteArray("INIZIA\nDOMANDA\nRISPOSTA 1\nRISPOSTA 1\nREGISTRA 4\nLuca")
-            << QByteArray("VIA\nDOMANDA * *\nPRESTO 0 0\nPRESTO 0 0\nNON BATTUTO\n");
+    QTest::newRow("a second answer to one question")
+            << QByteArray("INIZIA\nDOMANDA\nRISPOSTA x\nRISPOSTA x\nREGISTRA 4\nLuca")
+            << QByteArray("VIA\nDOMANDA * *\nSBAGLIATO * 0 1\nERRORE\n-\nrisposta senza domanda\n");
     QTest::newRow("a second game on one connection") << QByteArray("INIZIA\nINIZIA\n")
                                                      << QByteArray("VIA\nERRORE\n-\nla partita è già iniziata\n");
     QTest::newRow("playing after the save") << QByteArray("INIZIA\nREGISTRA 1\nxDOMANDA\n")
@@ -181,9 +181,9 @@ void TestRecordFiles::refereeRefusesWhatNoGameSends_data()
     QTest::newRow("a name cut short") << QByteArray("INIZIA\nREGISTRA 10\nLuca") << QByteArray("VIA\n");
 }
 
-// The real referee, with its answer floor: what no game sends, or sends
-// faster than any pupil reads, stores nothing; the session ends with an
-// Italian reason; the referee is gone when the game closes its side.
+// The real referee, with its answer floor: what no game sends stores
+// nothing; the session ends with an Italian reason; the referee is gone
+// when the game closes its side.
 void TestRecordFiles::refereeRefusesWhatNoGameSends()
 {
     QFETCH(QByteArray, sent);

@@ -444,7 +444,7 @@ void TestRefereeConnection::refereeStoresItsOwnCount()
         const int value = valueOf(files.nextQuestion());
         files.judge(QString::number(i < wrong ? value + 1 : value));
     }
-    QCOMPARE(files.saveRecord("Carla"), right > 0);
+    QCOMPARE(files.saveRecord("Carla") == Saved::Stored, right > 0);
 
     if (right > 0)
         QCOMPARE(bytesOf(records.filePath(scoreName)), QByteArray::number(right) + crlf);

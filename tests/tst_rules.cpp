@@ -8,6 +8,7 @@
 #include <QQueue>
 #include <QTest>
 
+#include <functional>
 #include <numeric>
 #include <utility>
 
@@ -49,6 +50,11 @@ private slots:
     void mistakeKinds();
     void answerFloorAndClock_data();
     void answerFloorAndClock();
+    void floorByKeys_data();
+    void floorByKeys();
+    void paceBeyondHands_data();
+    void paceBeyondHands();
+    void gameMarkedByItsPace();
     void countsAndPraise();
     void overAfterFifteenMinutes();
     void typedValueHoldsSixteenBits_data();
@@ -172,21 +178,25 @@ void TestRules::mistakeKinds()
     QCOMPARE(verdict.question.exponent, exponent);
 }
 
-// An answer is counted only from the floor after its question on, and only
-// within the game's fifteen minutes and the grace for the window's boxes.
+// An answer is counted as it comes, but within the game's fifteen minutes
+// and the grace for the window's boxes; one before its floor is told when
+// the floor has passed ("5" and its Enter: 250 + 400 + 2 x 120 ms).
 void TestRules::answerFloorAndClock_data()
 {
     QTest::addColumn<qint64>("posedAt");
     QTest::addColumn<qint64>("answeredAt");
     QTest::addColumn<rules::Outcome>("outcome");
     QTest::addColumn<bool>("stillOpen");
+    QTest::addColumn<qint64>("shownAt");
     const qint64 end = rules::gameLength + rules::clockGrace;
-    QTest::newRow("at once") << qint64(1000) << qint64(1000) << rules::Outcome::TooSoon << true;
-    QTest::newRow("a moment before the floor") << qint64(1000) << qint64(1699) << rules::Outcome::TooSoon << true;
-    QTest::newRow("at the floor") << qint64(1000) << qint64(1700) << rules::Outcome::Right << false;
-    QTest::newRow("last moment of the game") << end - 5000 << end << rules::Outcome::Right << false;
-    QTest::newRow("after the game") << end - 5000 << end + 1 << rules::Outcome::TimeOver << true;
-    QTest::newRow("too soon after the game") << end << end + 1 << rules::Outcome::TimeOver << true;
+    const auto right = rules::Outcome::Right;
+    QTest::newRow("at once") << qint64(1000) << qint64(1000) << right << false << qint64(1890);
+    QTest::newRow("a moment before the floor") << qint64(1000) << qint64(1889) << right << false << qint64(1890);
+    QTest::newRow("at the floor") << qint64(1000) << qint64(1890) << right << false << qint64(1890);
+    QTest::newRow("past the floor") << qint64(1000) << qint64(3500) << right << false << qint64(3500);
+    QTest::newRow("last moment of the game") << end - 5000 << end << right << false << end;
+    QTest::newRow("after the game") << end - 5000 << end + 1 << rules::Outcome::TimeOver << true << end + 1;
+    QTest::newRow("too soon after the game") << end << end + 1 << rules::Outcome::TimeOver << true << end + 1;
 }
 
 void TestRules::answerFloorAndClock()
@@ -195,7 +205,7 @@ void TestRules::answerFloorAndClock()
     QFETCH(qint64, answeredAt);
     QFETCH(rules::Outcome, outcome);
     QFETCH(bool, stillOpen);
-    QCOMPARE(rules::answerFloor, rules::Millis(700));
+    QFETCH(qint64, shownAt);
     QCOMPARE(rules::gameLength, rules::Millis(900000));
     ScriptedGame game;
     game.rules.start(0);
@@ -206,6 +216,107 @@ void TestRules::answerFloorAndClock()
     QCOMPARE(game.rules.questionOpen(), stillOpen);
     QCOMPARE(verdict.right, outcome == rules::Outcome::Right ? 1 : 0);
     QCOMPARE(verdict.wrong, 0);
+    QCOMPARE(verdict.millis, answeredAt - posedAt);
+    QCOMPARE(verdict.shownAt, shownAt);
+}
+
+// Seeing (250 ms), recalling (400 ms), then 120 ms a key with the Enter, up
+// to the longest answer the game asks, "-512".
+void TestRules::floorByKeys_data()
+{
+    QTest::addColumn<QByteArray>("typed");
+    QTest::addColumn<qint64>("floor");
+    QTest::newRow("Enter alone") << QByteArray() << qint64(770);
+    QTest::newRow("one digit") << QByteArray("1") << qint64(890);
+    QTest::newRow("two digits") << QByteArray("81") << qint64(1010);
+    QTest::newRow("the longest answer") << QByteArray("-512") << qint64(1250);
+    QTest::newRow("longer than any answer") << QByteArray("-5120") << qint64(1250);
+    QTest::newRow("a line's worth") << QByteArray(60, '9') << qint64(1250);
+}
+
+void TestRules::floorByKeys()
+{
+    QFETCH(QByteArray, typed);
+    QFETCH(qint64, floor);
+    QCOMPARE(rules::answerFloor(typed.toStdString()), floor);
+}
+
+namespace {
+
+// N answers, the Ith MILLIS(I) after its question, each with the floor of a
+// two-key answer.
+template<typename Times>
+bool paceOf(int count, Times millis)
+{
+    rules::Pace pace;
+    for (int i = 0; i < count; ++i)
+        pace.add(millis(i), 1010);
+    return pace.beyondHands();
+}
+
+// A hand's times: spread from LOW to HIGH milliseconds, in a shuffled
+// order that repeats.
+auto varied(qint64 low, qint64 high)
+{
+    return [low, high](int i) { return low + (high - low) * ((i * 7) % 11) / 10; };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(std::function<qint64(int)>)
+
+// Faster than a quick pupil (half the answers within 0.3 s of their floor),
+// or more even than a hand (the middle half within 0.1 s), over ten
+// answers or more.
+void TestRules::paceBeyondHands_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<std::function<qint64(int)>>("millis");
+    QTest::addColumn<bool>("marked");
+    QTest::newRow("a script at the floor") << 60 << std::function<qint64(int)>([](int) { return 1010; }) << true;
+    QTest::newRow("a script before the floor") << 60 << std::function<qint64(int)>([](int) { return 5; }) << true;
+    QTest::newRow("a script a steady second past the floor")
+            << 60 << std::function<qint64(int)>([](int i) { return 2010 + i % 3 * 40; }) << true;
+    QTest::newRow("a pupil at 1.5 to 4 s") << 40 << std::function<qint64(int)>(varied(1500, 4000)) << false;
+    QTest::newRow("a quick pupil, 2 s varied") << 60 << std::function<qint64(int)>(varied(1600, 2400)) << false;
+    QTest::newRow("a quick pupil with some power-0 answers at once")
+            << 60 << std::function<qint64(int)>([](int i) { return i % 4 == 0 ? 700 : varied(1600, 2600)(i); }) << false;
+    QTest::newRow("nine answers at the floor") << 9 << std::function<qint64(int)>([](int) { return 1010; }) << false;
+    QTest::newRow("ten answers at the floor") << 10 << std::function<qint64(int)>([](int) { return 1010; }) << true;
+    // The bounds themselves: a median of 0.3 s past the floor, a spread of
+    // 0.1 s, are a hand's.
+    QTest::newRow("median just under") << 11 << std::function<qint64(int)>(varied(1010, 1010 + 598)) << true;
+    QTest::newRow("median at the bound") << 11 << std::function<qint64(int)>(varied(1010, 1010 + 600)) << false;
+    QTest::newRow("spread just under")
+            << 11 << std::function<qint64(int)>([](int i) { return 3000 + varied(0, 198)(i); }) << true;
+    QTest::newRow("spread at the bound")
+            << 11 << std::function<qint64(int)>([](int i) { return 3000 + varied(0, 200)(i); }) << false;
+}
+
+void TestRules::paceBeyondHands()
+{
+    QFETCH(int, count);
+    QFETCH(std::function<qint64(int)>, millis);
+    QFETCH(bool, marked);
+    QCOMPARE(paceOf(count, millis), marked);
+}
+
+// The referee's game keeps the pace of every answer it counts, right or
+// wrong, by the floor of what was typed; the tests' referee checks none.
+void TestRules::gameMarkedByItsPace()
+{
+    for (const bool paced : {true, false}) {
+        rules::GameRules game([] { return 0.5; }, paced);
+        game.start(0);
+        rules::Millis now = 0;
+        for (int i = 0; i < rules::paceAnswers; ++i) {
+            game.pose(now);
+            const std::string typed = i % 2 ? "7" : "-100";
+            now += rules::answerFloor(typed) + 20;
+            game.judge(typed, now);
+        }
+        QCOMPARE(game.beyondHands(), paced);
+    }
 }
 
 // How the register tells a game played to its end from one left: by the
