@@ -322,4 +322,25 @@ void RefereeConnection::resetRecord()
         throw FileError{refereeName, QStringLiteral("ha dato una risposta incomprensibile")};
 }
 
+bool RefereeConnection::confirmGame(qint64 number)
+{
+    return judgeGame(protocol::confirmRequest, protocol::confirmedReply, number);
+}
+
+bool RefereeConnection::strikeGame(qint64 number)
+{
+    return judgeGame(protocol::strikeRequest, protocol::struckReply, number);
+}
+
+bool RefereeConnection::judgeGame(const char *request, const char *replyWord, qint64 number)
+{
+    openForTeacher();
+    const QByteArray reply = ask(QByteArray(request) + ' ' + QByteArray::number(number));
+    if (reply == QByteArray(replyWord) + " 1")
+        return true;
+    if (reply == QByteArray(replyWord) + " 0")
+        return false;
+    throw FileError{refereeName, QStringLiteral("ha dato una risposta incomprensibile")};
+}
+
 } // namespace connection

@@ -57,6 +57,11 @@ public:
     // the reset. Throw FileError, with the referee's refusal as the reason.
     QByteArray history();
     void resetRecord();
+    // A teacher's word on game NUMBER of the register: a game held for its
+    // pace confirmed, or any game struck. Each gives whether the record
+    // changed.
+    bool confirmGame(qint64 number);
+    bool strikeGame(qint64 number);
 
 private:
     // Waits at most WAIT to be let in by a busy referee.
@@ -64,6 +69,7 @@ private:
     // Starts the game on the connection just made.
     void begin();
     void openForTeacher();
+    bool judgeGame(const char *request, const char *replyWord, qint64 number);
     void startPersonal();
     void close();
     // Names the referee at the other end in a message.

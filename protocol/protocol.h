@@ -24,9 +24,16 @@
 //                         | "DA CONFERMARE\n": it would beat the record, at
 //                         a pace no hand keeps; it waits for a teacher
 //   "STORIA"           -> "STORIA <n>\n" then n bytes, one line per change of
-//                         the record: "<date time>\t<score>\t<account>\t<name>\n",
-//                         the score "-" for a reset
+//                         the record, the last ones: "<date time>\t<score>\t
+//                         <account>\t<name>[\t<what> <game>]\n", the score
+//                         "-" for a reset
 //   "AZZERA"           -> "AZZERATO\n": the record is empty again (teachers)
+//   "CONFERMA <game>"  -> "CONFERMATA <1|0>\n": a game held for its pace
+//                         takes the record (1), or no longer beats it (0)
+//                         (teachers)
+//   "ANNULLA <game>"   -> "ANNULLATA <1|0>\n": the game is struck; when it
+//                         held the record, the record went back to the one
+//                         it replaced (1) (teachers)
 // The teacher's register, every game the referee played: a teacher sees
 // every pupil, a pupil only their own games. <from> and <to> are days,
 // "2026-09-01", or "-" for no bound; <account> "-" is everyone the caller
@@ -62,6 +69,8 @@ inline constexpr char answerRequest[] = "RISPOSTA";
 inline constexpr char saveRequest[] = "REGISTRA";
 inline constexpr char historyRequest[] = "STORIA";
 inline constexpr char resetRequest[] = "AZZERA";
+inline constexpr char confirmRequest[] = "CONFERMA";
+inline constexpr char strikeRequest[] = "ANNULLA";
 inline constexpr char whoRequest[] = "CHI";
 inline constexpr char pupilsRequest[] = "ALUNNI";
 inline constexpr char gamesRequest[] = "PARTITE";
@@ -81,6 +90,8 @@ inline constexpr char notBeatenReply[] = "NON BATTUTO";
 inline constexpr char heldReply[] = "DA CONFERMARE";
 inline constexpr char historyReply[] = "STORIA";
 inline constexpr char resetReply[] = "AZZERATO";
+inline constexpr char confirmedReply[] = "CONFERMATA";
+inline constexpr char struckReply[] = "ANNULLATA";
 inline constexpr char errorReply[] = "ERRORE";
 inline constexpr char whoReply[] = "CHI";
 inline constexpr char teacherWord[] = "insegnante";
@@ -104,7 +115,7 @@ inline constexpr std::size_t historyLength = 20;
 // always shorter. The referee's longest answer: a reply line and two whole
 // files, the history, or one such piece.
 inline constexpr std::size_t maxPieceSize = 64 * 1024;
-inline constexpr std::size_t maxReplySize = 2 * maxFileSize + 4096 + historyLength * (maxNameSize + 128) + maxPieceSize;
+inline constexpr std::size_t maxReplySize = 2 * maxFileSize + 4096 + historyLength * (maxNameSize + 256) + maxPieceSize;
 
 // How long the referee waits for the lock before it gives up, and how long
 // the game waits for the referee's answer before it stops waiting.

@@ -49,4 +49,28 @@ std::string utf8FromWindows1252(std::string_view text)
     return out;
 }
 
+std::string windows1252FromUtf8(std::string_view text)
+{
+    std::string out;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        char32_t c = length == 1 ? lead : lead & (0x3F >> (length - 1));
+        for (int k = 1; k < length && i + std::size_t(k) < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + std::size_t(k)]) & 0x3F);
+        i += std::size_t(length);
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            out.push_back(char(c));
+            continue;
+        }
+        char byte = '?';
+        for (std::size_t b = 0; b < high.size(); ++b) {
+            if (high[b] != 0 && high[b] == c)
+                byte = char(0x80 + b);
+        }
+        out.push_back(byte);
+    }
+    return out;
+}
+
 } // namespace protocol

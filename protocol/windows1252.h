@@ -13,4 +13,8 @@ namespace protocol {
 // register's replies or of its export, becomes a blank.
 std::string utf8FromWindows1252(std::string_view text);
 
+// TEXT, UTF-8 as the register keeps a name, back in Windows-1252: what the
+// record's holder file holds. A character it has no byte for is "?".
+std::string windows1252FromUtf8(std::string_view text);
+
 } // namespace protocol

@@ -23,6 +23,16 @@ enum class Ending {
     TimeOut,   // its fifteen minutes ran out
     Held,      // it would beat the record at a pace no hand keeps: it waits
                // for a teacher
+    Struck,    // a teacher struck it
+};
+
+// One game as a teacher's confirmation or strike needs it.
+struct GameSummary
+{
+    std::string account;
+    std::string name;
+    int right = 0;
+    Ending ending = Ending::Left;
 };
 
 // Its word in the register's replies.
@@ -54,6 +64,12 @@ public:
     virtual void nameGame(const std::string &name) = 0;
     virtual void keepAnswer(const std::string &typed, const rules::Verdict &verdict) = 0;
     virtual void endGame(Ending ending) = 0;
+    // The number of the game on this connection; 0 before it begins.
+    virtual long long currentGame() const = 0;
+
+    // Game NUMBER, when the register has it; and a new ending for it.
+    virtual bool summary(long long number, GameSummary *game) = 0;
+    virtual void setEnding(long long number, Ending ending) = 0;
 
     // Readings, each row handed to SINK (protocol.h tells the fields).
     virtual void pupils(const Scope &scope, const RowSink &sink) = 0;

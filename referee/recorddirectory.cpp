@@ -16,6 +16,8 @@
 // - a record file is read only up to a few KiB.
 #include "recorddirectory.h"
 
+#include "history.h"
+
 #include "failure.h"
 #include "fileio.h"
 #include "leadingnumber.h"
@@ -48,7 +50,9 @@ const std::string scoreName = "dasmino.txt";
 const std::string holderName = "ndasmino.txt";
 const std::string lockName = "dasmino.lock";
 const std::string historyName = "storia.txt";
-constexpr std::size_t historyLimit = protocol::historyLength * (protocol::maxNameSize + 128);
+// Each account's last stores, and every teacher's change, of years: far
+// more than any school makes.
+constexpr std::size_t historyLimit = 8 << 20;
 
 constexpr mode_t fileMode = 0660;
 
@@ -302,43 +306,68 @@ void RecordDirectory::reset(const std::string &historyLine)
     addToHistory(historyLine);
 }
 
+bool RecordDirectory::strike(const std::string &game, const std::string &stamp, const std::string &account)
+{
+    Fd held = lock(true);
+    finishInterruptedSaves();
+    checkReplaceable(scoreName);
+    checkReplaceable(holderName);
+    const Strike strike = strikeOf(historyLines(readHistory().value_or(std::string())), game);
+    // The files must still be that game's: a record changed by other means
+    // than the history tells is left as it is.
+    const bool changes = strike.holdsRecord && readRecord(scoreName) == strike.heldScore + "\r\n"
+                         && readRecord(holderName) == strike.heldHolder + "\r\n";
+    RecordPair after = {readRecord(scoreName), readRecord(holderName)};
+    if (changes) {
+        const auto line = [](const std::string &text) { return text.empty() ? text : text + "\r\n"; };
+        replace(line(strike.score), line(strike.holder));
+        after = {strike.score, strike.holder};
+    }
+    const auto firstLine = [](const std::string &text) { return text.substr(0, text.find_first_of("\r\n")); };
+    const std::string score = firstLine(after.score);
+    addToHistory(stamp + '\t' + (score.empty() ? "-" : score) + '\t' + account + '\t' + firstLine(after.holder) + '\t'
+                 + struckWhat + ' ' + game);
+    return changes;
+}
+
 std::string RecordDirectory::history()
 {
     Fd held = lock(false);
+    const std::vector<std::string> lines = historyLines(readHistory().value_or(std::string()));
+    std::string last;
+    const std::size_t first = lines.size() > protocol::historyLength ? lines.size() - protocol::historyLength : 0;
+    for (std::size_t i = first; i < lines.size(); ++i)
+        last += lines[i];
+    return last;
+}
+
+std::optional<std::string> RecordDirectory::readHistory()
+{
     struct stat st;
     if (!existsAt(directory.get(), historyName, &st) && errno == ENOENT)
         return std::string();
-    return readRecordFile(historyName, historyLimit).value_or(std::string());
+    try {
+        return readRecordFile(historyName, historyLimit);
+    } catch (const Failure &) {
+        return std::nullopt;
+    }
 }
 
-// The history is a convenience for the teachers: the record is already
-// stored when it is written, so its failure is not the save's. It keeps
-// the last changes only, and is replaced as the record files are.
+// The history is the teachers': the record is already stored when it is
+// written, so its failure is not the save's. It keeps each account's last
+// stores and every teacher's change, and is replaced as the record files
+// are. One that cannot be read is left as it is, never started afresh.
 void RecordDirectory::addToHistory(const std::string &line)
 {
     const int dir = directory.get();
-    struct stat st;
-    std::string old;
-    if (existsAt(dir, historyName, &st) && S_ISREG(st.st_mode)) {
-        try {
-            old = readRecordFile(historyName, historyLimit).value_or(std::string());
-        } catch (const Failure &) {
-        }
-    }
-    std::vector<std::string> lines;
-    std::size_t begin = 0;
-    while (begin < old.size()) {
-        const std::size_t end = old.find('\n', begin);
-        if (end == std::string::npos)
-            break; // a torn last line is dropped
-        lines.push_back(old.substr(begin, end - begin + 1));
-        begin = end + 1;
-    }
+    const std::optional<std::string> old = readHistory();
+    if (!old)
+        return;
+    std::vector<std::string> lines = historyLines(*old);
     lines.push_back(line + '\n');
     std::string bytes;
-    const std::size_t first = lines.size() > protocol::historyLength ? lines.size() - protocol::historyLength : 0;
-    for (std::size_t i = first; i < lines.size(); ++i)
-        bytes += lines[i];
+    for (const std::string &kept : keptLines(lines))
+        bytes += kept;
     // Named as our own stray temporaries are, so a crash leaves nothing the
     // next save does not remove.
     const std::string temporary = '.' + historyName + temporaryMarker + newToken();

@@ -41,6 +41,13 @@ public:
     // and adds HISTORYLINE to the history.
     void reset(const std::string &historyLine);
 
+    // Under the exclusive lock, takes GAME (as the history names it) out of
+    // the record's history: when it holds the record, the record goes back
+    // to the one it replaced, skipping struck ones, or to none. The history
+    // gets "STAMP\t<score>\tACCOUNT\t<name>\tannullata GAME", the record as
+    // it is after. Gives whether the record changed.
+    bool strike(const std::string &game, const std::string &stamp, const std::string &account);
+
     // The last changes of the record, one line each, oldest first.
     std::string history();
 
@@ -55,6 +62,9 @@ private:
     void checkReplaceable(const std::string &name);
     void replace(const std::string &scoreBytes, const std::string &holderBytes);
     void addToHistory(const std::string &line);
+    // The history file's bytes, empty when it is missing; none when it
+    // cannot be read (not a plain file, too long).
+    std::optional<std::string> readHistory();
     bool hasInterruptedSave();
     void finishInterruptedSaves();
 

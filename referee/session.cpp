@@ -3,6 +3,7 @@
 #include "session.h"
 
 #include "failure.h"
+#include "history.h"
 #include "posixio.h"
 #include "protocol.h"
 #include "recorddirectory.h"
@@ -62,6 +63,21 @@ std::string storedName(std::string name)
             c = ' ';
     }
     return name;
+}
+
+// Game NUMBER as the history names it: the register is this machine's,
+// and a lab may share one record.
+std::string gameReference(long long number)
+{
+    char host[256] = "";
+    if (::gethostname(host, sizeof host - 1) != 0 || !host[0])
+        std::strcpy(host, "localhost");
+    std::string name = host;
+    for (char &c : name) {
+        if (static_cast<unsigned char>(c) <= ' ' || c == 0x7F)
+            c = '_';
+    }
+    return std::to_string(number) + '@' + name;
 }
 
 // "12" as 12: one to seven decimal digits, what a length can be.
@@ -208,6 +224,8 @@ bool Session::handle(const std::string &line)
         }
         if (command == protocol::resetRequest && bare)
             return reset();
+        if (command == protocol::confirmRequest || command == protocol::strikeRequest)
+            return judgeGame(command, argument);
         if (RegisterDesk::handles(command)) {
             if (!book)
                 failBecause(protocol::noPath, "questo arbitro non tiene un registro");
@@ -320,7 +338,9 @@ bool Session::store(const std::string &argument)
     RecordDirectory records(directory);
     if (game.beyondHands())
         return hold(records, holder);
-    const std::string line = now() + '\t' + number(game.right()) + '\t' + caller.account + '\t' + holder;
+    std::string line = now() + '\t' + number(game.right()) + '\t' + caller.account + '\t' + holder;
+    if (keeping && book->currentGame())
+        line += '\t' + std::string(storedWhat) + ' ' + gameReference(book->currentGame());
     bool stored = false;
     try {
         stored = records.save(game.right(), holder, line);
@@ -363,6 +383,40 @@ bool Session::reset()
     RecordDirectory records(directory);
     records.reset(now() + "\t-\t" + caller.account + '\t');
     reply(std::string(protocol::resetReply) + '\n');
+    return true;
+}
+
+// CONFERMA <game> and ANNULLA <game>: a teacher's word on one game of the
+// register.
+bool Session::judgeGame(const std::string &command, const std::string &argument)
+{
+    if (!caller.mayReset)
+        return refuse(std::string("solo un insegnante (gruppo ") + teachersGroup
+                      + ") o l'amministratore può confermare o annullare una partita");
+    if (!book)
+        failBecause(protocol::noPath, "questo arbitro non tiene un registro");
+    std::size_t count = 0;
+    GameSummary found;
+    if (!parseCount(argument, &count) || !book->summary((long long)count, &found))
+        return refuse("nel registro non c'è la partita " + argument);
+    const long long played = (long long)count;
+    RecordDirectory records(directory);
+    if (command == protocol::confirmRequest) {
+        if (found.ending != Ending::Held)
+            return refuse("la partita " + argument + " non aspetta una conferma");
+        const std::string holder = protocol::windows1252FromUtf8(found.name);
+        const bool stored = records.save(found.right, holder,
+                                         now() + '\t' + number(found.right) + '\t' + caller.account + '\t' + holder
+                                                 + '\t' + confirmedWhat + ' ' + gameReference(played));
+        book->setEnding(played, stored ? Ending::Record : Ending::NotRecord);
+        reply(std::string(protocol::confirmedReply) + (stored ? " 1\n" : " 0\n"));
+        return true;
+    }
+    if (found.ending == Ending::Struck)
+        return refuse("la partita " + argument + " è già annullata");
+    const bool changed = records.strike(gameReference(played), now(), caller.account);
+    book->setEnding(played, Ending::Struck);
+    reply(std::string(protocol::struckReply) + (changed ? " 1\n" : " 0\n"));
     return true;
 }
 

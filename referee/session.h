@@ -50,6 +50,7 @@ private:
     bool store(const std::string &argument);
     bool hold(RecordDirectory &records, const std::string &holder);
     bool reset();
+    bool judgeGame(const std::string &command, const std::string &argument);
     // Tells the verdict at AT, not sooner: a quick answer waits for its floor.
     void replyAt(rules::Millis at, const std::string &text);
     bool refuse(const std::string &reason);

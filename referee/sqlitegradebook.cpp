@@ -97,6 +97,8 @@ const char *endingWord(Ending ending)
         return "tempo scaduto";
     case Ending::Held:
         return "da confermare";
+    case Ending::Struck:
+        return "annullata";
     case Ending::Left:
         break;
     }
@@ -394,6 +396,21 @@ std::string SqliteGradebook::accountOf(long long number)
     Statement owner(*this, "SELECT account FROM games WHERE number = ?1");
     owner.bind(1, sqlite3_int64(number));
     return owner.step() ? owner.text(0) : std::string();
+}
+
+bool SqliteGradebook::summary(long long number, GameSummary *found)
+{
+    Statement row(*this, "SELECT account, name, right_answers, ending FROM games WHERE number = ?1");
+    row.bind(1, sqlite3_int64(number));
+    if (!row.step())
+        return false;
+    *found = {row.text(0), row.text(1), int(row.integer(2)), Ending(row.integer(3))};
+    return true;
+}
+
+void SqliteGradebook::setEnding(long long number, Ending ending)
+{
+    Statement(*this, "UPDATE games SET ending = ?1 WHERE number = ?2").bind(1, sqlite3_int64(ending)).bind(2, sqlite3_int64(number)).run();
 }
 
 int SqliteGradebook::erase(const std::string &account)

@@ -34,6 +34,9 @@ public:
     void nameGame(const std::string &name) override;
     void keepAnswer(const std::string &typed, const rules::Verdict &verdict) override;
     void endGame(Ending ending) override;
+    long long currentGame() const override { return game; }
+    bool summary(long long number, GameSummary *found) override;
+    void setEnding(long long number, Ending ending) override;
 
     void pupils(const Scope &scope, const RowSink &sink) override;
     void games(const Scope &scope, const RowSink &sink) override;

@@ -42,8 +42,10 @@ const char help[] = "Uso: vortalmo [OPZIONE]\n"
                     "  risposte esatte del record lo batte, e il suo nome resta per tutti.\n"
                     "  Domande e risposte le giudica il servizio dei record, che conta da sé e\n"
                     "  registra soltanto ciò che ha contato: nessun giocatore può scrivere un\n"
-                    "  record a mano, e una risposta data prima di 0,7 secondi dalla domanda\n"
-                    "  non conta. Azzerarlo possono soltanto root e gli insegnanti del gruppo\n"
+                    "  record a mano. Una risposta data prima del tempo che serve a leggere e\n"
+                    "  scrivere riceve il verdetto appena quel tempo è passato; una partita a\n"
+                    "  un ritmo che nessuna mano tiene diventa record solo se un insegnante la\n"
+                    "  conferma. Azzerarlo possono soltanto root e gli insegnanti del gruppo\n"
                     "  vortalmo-maestri (l'amministratore: adduser maestra vortalmo-maestri).\n"
                     "\n"
                     "Opzioni\n"
@@ -58,6 +60,14 @@ const char help[] = "Uso: vortalmo [OPZIONE]\n"
                     "                       si può vedere, una per riga, ed esce\n"
                     "      --cancella-alunno ACCOUNT\n"
                     "                       cancella dal registro le partite di ACCOUNT ed esce\n"
+                    "                       (root e vortalmo-maestri)\n"
+                    "      --conferma-partita N\n"
+                    "                       conferma la partita N del registro, trattenuta\n"
+                    "                       perché troppo veloce: se batte il record, lo\n"
+                    "                       diventa (root e vortalmo-maestri)\n"
+                    "      --annulla-partita N\n"
+                    "                       annulla la partita N del registro: se ha il\n"
+                    "                       record, torna quello che aveva sostituito\n"
                     "                       (root e vortalmo-maestri)\n"
                     "\n"
                     "Accetta anche le opzioni di Qt -platform NOME e -display SCHERMO.\n"
@@ -129,7 +139,16 @@ const ToolOption toolOptions[] = {
     {"--registro", TeacherTool::OpenRegister, false},
     {"--esporta-registro", TeacherTool::ExportRegister, true},
     {"--cancella-alunno", TeacherTool::ErasePupil, true},
+    {"--conferma-partita", TeacherTool::ConfirmGame, true},
+    {"--annulla-partita", TeacherTool::StrikeGame, true},
 };
+
+// A game's number, as the register and its export give it.
+bool isGameNumber(const char *text)
+{
+    const std::size_t length = std::strlen(text);
+    return length >= 1 && length <= 9 && std::strspn(text, "0123456789") == length;
+}
 
 const ToolOption *toolOption(const char *argument)
 {
@@ -151,6 +170,9 @@ std::optional<int> handle(int argc, char *argv[])
                 return wrongArgument("l'opzione va data da sola", argument);
             if (tool->takesValue && argv[2][0] == '\0')
                 return wrongArgument("il valore dell'opzione è vuoto", argument);
+            const bool aboutAGame = tool->tool == TeacherTool::ConfirmGame || tool->tool == TeacherTool::StrikeGame;
+            if (aboutAGame && !isGameNumber(argv[2]))
+                return wrongArgument("il numero della partita non è valido", argv[2]);
             return std::nullopt;
         }
         if (!std::strcmp(argument, "--help") || !std::strcmp(argument, "-h")) {

@@ -19,11 +19,20 @@ std::optional<int> handle(int argc, char *argv[]);
 // The teachers' options: show the record and its history, or reset it; the
 // register's window, its export to a file and a pupil's games erased. Each
 // stands alone on the command line, with its one value if it takes one.
-enum class TeacherTool { None, ShowRecord, ResetRecord, OpenRegister, ExportRegister, ErasePupil };
+enum class TeacherTool {
+    None,
+    ShowRecord,
+    ResetRecord,
+    OpenRegister,
+    ExportRegister,
+    ErasePupil,
+    ConfirmGame,
+    StrikeGame,
+};
 struct ToolRequest
 {
     TeacherTool tool = TeacherTool::None;
-    // The file or the account, for the tools that take one.
+    // The file, the account or the game's number, for the tools that take one.
     const char *value = nullptr;
 };
 ToolRequest teacherTool(int argc, char *argv[]);

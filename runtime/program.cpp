@@ -26,6 +26,11 @@ int runTool(const CommandLine::ToolRequest &request, int argc, char *argv[])
         connection::RefereeConnection referee(place);
         return request.tool == TeacherTool::ShowRecord ? showRecord(referee) : resetRecord(referee);
     }
+    if (request.tool == TeacherTool::ConfirmGame || request.tool == TeacherTool::StrikeGame) {
+        connection::RefereeConnection referee(place);
+        const qint64 number = QByteArray(request.value).toLongLong();
+        return request.tool == TeacherTool::ConfirmGame ? confirmGame(referee, number) : strikeGame(referee, number);
+    }
     connection::RegisterConnection book(place);
     if (request.tool == TeacherTool::ExportRegister)
         return exportRegister(book, QFile::decodeName(request.value));

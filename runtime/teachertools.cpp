@@ -36,17 +36,28 @@ QString when(const QByteArray &stamp)
     return time.isValid() ? time.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString::fromLatin1(stamp);
 }
 
-// One line of the history: "<date time>\t<score>\t<account>\t<name>".
+// One line of the history: "<date time>\t<score>\t<account>\t<name>", and
+// since 1.2 a fifth field: "partita", "confermata" or "annullata" and the
+// game.
 QString describeChange(const QByteArray &line)
 {
     const QByteArrayList fields = line.split('\t');
-    if (fields.size() != 4)
+    if (fields.size() != 4 && fields.size() != 5)
         return QString();
     const QString account = printable(QString::fromUtf8(fields[2]));
+    const QString what = fields.size() == 5 ? printable(QString::fromUtf8(fields[4])) : QString();
+    const QString game = what.section(u' ', 1);
+    const QString record = fields[1] == "-" ? QStringLiteral("nessun record")
+                                            : QStringLiteral("punti %1  %2").arg(QString::fromLatin1(fields[1]), oneLine(fields[3]));
+    if (what.startsWith(QStringLiteral("annullata ")))
+        return QStringLiteral("  %1  partita %2 annullata da %3: ora %4").arg(when(fields[0]), game, account, record);
+    if (what.startsWith(QStringLiteral("confermata ")))
+        return QStringLiteral("  %1  %2  confermata da %3 (partita %4)").arg(when(fields[0]), record, account, game);
     if (fields[1] == "-")
         return QStringLiteral("  %1  azzerato da %2").arg(when(fields[0]), account);
-    return QStringLiteral("  %1  punti %2  %3  (utente %4)")
-            .arg(when(fields[0]), QString::fromLatin1(fields[1]), oneLine(fields[3]), account);
+    if (!game.isEmpty())
+        return QStringLiteral("  %1  %2  (utente %3, partita %4)").arg(when(fields[0]), record, account, game);
+    return QStringLiteral("  %1  %2  (utente %3)").arg(when(fields[0]), record, account);
 }
 
 int refused(const FileError &error)
@@ -88,6 +99,35 @@ int resetRecord(connection::RefereeConnection &referee)
     try {
         referee.resetRecord();
         QTextStream(stdout) << QStringLiteral("Record azzerato: la prossima partita conclusa lo stabilisce di nuovo.\n");
+        return 0;
+    } catch (const FileError &error) {
+        return refused(error);
+    }
+}
+
+int confirmGame(connection::RefereeConnection &referee, qint64 number)
+{
+    try {
+        const bool record = referee.confirmGame(number);
+        QTextStream(stdout) << (record ? QStringLiteral("Partita %1 confermata: ora ha il record.\n")
+                                       : QStringLiteral("Partita %1 confermata: il record attuale vale almeno "
+                                                        "altrettanto e resta quello.\n"))
+                                          .arg(number);
+        return 0;
+    } catch (const FileError &error) {
+        return refused(error);
+    }
+}
+
+int strikeGame(connection::RefereeConnection &referee, qint64 number)
+{
+    try {
+        const bool changed = referee.strikeGame(number);
+        QTextStream(stdout) << (changed ? QStringLiteral("Partita %1 annullata: il record torna a quello che aveva "
+                                                         "sostituito.\n")
+                                        : QStringLiteral("Partita %1 annullata: non aveva il record, che resta "
+                                                         "com'è.\n"))
+                                           .arg(number);
         return 0;
     } catch (const FileError &error) {
         return refused(error);

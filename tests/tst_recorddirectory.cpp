@@ -148,6 +148,10 @@ private slots:
     void interruptedSave();
     void historyKeepsTheLastChanges_data();
     void historyKeepsTheLastChanges();
+    void historyBoundIsPerAccount_data();
+    void historyBoundIsPerAccount();
+    void strikeGivesTheRecordBack_data();
+    void strikeGivesTheRecordBack();
 };
 
 void TestRecordDirectory::saveStoresOnlyABetterScore_data()
@@ -514,6 +518,143 @@ void TestRecordDirectory::historyKeepsTheLastChanges()
     QCOMPARE(bytesOf(records.filePath(scoreName)), score);
     const QByteArray holder = score.isEmpty() ? QByteArray() : "n" + score;
     QCOMPARE(bytesOf(records.filePath(holderName)), holder);
+    QCOMPARE(leftovers(records.path()), QStringList());
+}
+
+namespace {
+
+// A class's year in words, one step each: "S <score> <account> <game>" a
+// game's store, "C <score> <game>" a teacher's confirmation of a held game,
+// "R" a reset, "X <game>" a strike, "H" the record files changed by hand
+// (to 12, "Mano"), "O <score> <account>" a line of 1.1 (no game) with the
+// files as 1.1 left them.
+void play(RecordDirectory &directory, const QString &records, const QStringList &steps)
+{
+    const std::string stamp = "2026-12-13 10:00:00";
+    for (const QString &step : steps) {
+        const QStringList word = step.split(u' ');
+        const auto at = [&](int i) { return word.value(i).toStdString(); };
+        if (word[0] == u'S')
+            directory.save(word[1].toInt(), "n" + at(2), stamp + '\t' + at(1) + '\t' + at(2) + "\tn" + at(2) + "\tpartita " + at(3));
+        else if (word[0] == u'C')
+            directory.save(word[1].toInt(), "c" + at(2), stamp + '\t' + at(1) + "\tmaestra\tc" + at(2) + "\tconfermata " + at(2));
+        else if (word[0] == u'R')
+            directory.reset(stamp + "\t-\tmaestra\t");
+        else if (word[0] == u'X')
+            directory.strike(at(1), stamp, "maestra");
+        else if (word[0] == u'H')
+            QVERIFY(writeBytes(records + QStringLiteral("/dasmino.txt"), "12\r\n") && writeBytes(records + QStringLiteral("/ndasmino.txt"), "Mano\r\n"));
+        else if (word[0] == u'O')
+            QVERIFY(writeBytes(records + QStringLiteral("/dasmino.txt"), word[1].toLatin1() + "\r\n")
+                    && writeBytes(records + QStringLiteral("/ndasmino.txt"), "n" + word[2].toLatin1() + "\r\n")
+                    && writeBytes(records + QStringLiteral("/storia.txt"), QByteArray::fromStdString(stamp) + '\t' + word[1].toLatin1() + '\t'
+                                                                + word[2].toLatin1() + "\tn" + word[2].toLatin1() + '\n'));
+    }
+}
+
+// The accounts of the history file's lines, in order ("-" for a reset).
+QStringList accountsInHistory(const QString &records)
+{
+    QStringList accounts;
+    for (const QByteArray &line : bytesOf(records + QStringLiteral("/storia.txt")).split('\n')) {
+        const QByteArrayList fields = line.split('\t');
+        if (fields.size() > 2)
+            accounts.append(fields[1] == "-" ? QStringLiteral("-") : QString::fromLatin1(fields[2]));
+    }
+    return accounts;
+}
+
+QStringList repeated(const QString &text, int count)
+{
+    QStringList list;
+    for (int i = 0; i < count; ++i)
+        list.append(text);
+    return list;
+}
+
+QStringList stores(const QString &account, int first, int last)
+{
+    QStringList steps;
+    for (int score = first; score <= last; ++score)
+        steps.append(QStringLiteral("S %1 %2 g%1").arg(score).arg(account));
+    return steps;
+}
+
+} // namespace
+
+// Each account keeps its last twenty stores; one account's stores push
+// out neither another's nor a teacher's reset.
+void TestRecordDirectory::historyBoundIsPerAccount_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("accounts");
+    QTest::newRow("one account's twenty-five stores") << stores("a", 1, 25) << repeated("a", 20);
+    QTest::newRow("a flood after another's store and a reset")
+            << QStringList{"S 1 b g100", "R"} + stores("a", 1, 30) << QStringList{"b", "-"} + repeated("a", 20);
+    QTest::newRow("a strike stays") << stores("a", 1, 2) + QStringList{"X g2"} + stores("a", 3, 30)
+                                    << QStringList{"maestra"} + repeated("a", 20);
+    QTest::newRow("a line of 1.1 counts for its account")
+            << QStringList{"O 4 b"} + stores("a", 5, 30) << QStringList{"b"} + repeated("a", 20);
+}
+
+void TestRecordDirectory::historyBoundIsPerAccount()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, accounts);
+    QTemporaryDir records;
+    RecordDirectory directory(QFile::encodeName(records.path()).toStdString());
+    play(directory, records.path(), steps);
+    QCOMPARE(accountsInHistory(records.path()), accounts);
+}
+
+// A struck game that holds the record gives it back to the one it
+// replaced, skipping struck ones; the files are in the record's own bytes.
+void TestRecordDirectory::strikeGivesTheRecordBack_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("struck");
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<QByteArray>("score");
+    QTest::addColumn<QByteArray>("holder");
+    QTest::addColumn<QByteArray>("lastLine");
+    const QByteArray at = "2026-12-13 10:00:00\t";
+    QTest::newRow("the holder") << QStringList{"S 5 a g1", "S 9 b g2"} << "g2" << true << QByteArray("5\r\n")
+                                << QByteArray("na\r\n") << at + "5\tmaestra\tna\tannullata g2";
+    QTest::newRow("struck ones skipped") << QStringList{"S 5 a g1", "S 7 b g2", "S 9 c g3", "X g2"} << "g3" << true
+                                         << QByteArray("5\r\n") << QByteArray("na\r\n")
+                                         << at + "5\tmaestra\tna\tannullata g3";
+    QTest::newRow("nothing before it since the reset")
+            << QStringList{"S 5 a g1", "R", "S 3 b g2"} << "g2" << true << QByteArray() << QByteArray()
+            << at + "-\tmaestra\t\tannullata g2";
+    QTest::newRow("a game replaced since") << QStringList{"S 5 a g1", "S 9 b g2"} << "g1" << false
+                                           << QByteArray("9\r\n") << QByteArray("nb\r\n")
+                                           << at + "9\tmaestra\tnb\tannullata g1";
+    QTest::newRow("a game the history does not know") << QStringList{"S 5 a g1"} << "g7" << false << QByteArray("5\r\n")
+                                                      << QByteArray("na\r\n") << at + "5\tmaestra\tna\tannullata g7";
+    QTest::newRow("a confirmed game") << QStringList{"S 5 a g1", "C 40 g2"} << "g2" << true << QByteArray("5\r\n")
+                                      << QByteArray("na\r\n") << at + "5\tmaestra\tna\tannullata g2";
+    QTest::newRow("a record changed by hand") << QStringList{"S 5 a g1", "S 9 b g2", "H"} << "g2" << false
+                                              << QByteArray("12\r\n") << QByteArray("Mano\r\n")
+                                              << at + "12\tmaestra\tMano\tannullata g2";
+    QTest::newRow("back to a record of 1.1") << QStringList{"O 4 b", "S 9 a g2"} << "g2" << true << QByteArray("4\r\n")
+                                             << QByteArray("nb\r\n") << at + "4\tmaestra\tnb\tannullata g2";
+}
+
+void TestRecordDirectory::strikeGivesTheRecordBack()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, struck);
+    QFETCH(bool, changed);
+    QFETCH(QByteArray, score);
+    QFETCH(QByteArray, holder);
+    QFETCH(QByteArray, lastLine);
+    QTemporaryDir records;
+    RecordDirectory directory(QFile::encodeName(records.path()).toStdString());
+    play(directory, records.path(), steps);
+    QCOMPARE(directory.strike(struck.toStdString(), "2026-12-13 10:00:00", "maestra"), changed);
+    QCOMPARE(bytesOf(records.filePath(scoreName)), score);
+    QCOMPARE(bytesOf(records.filePath(holderName)), holder);
+    QCOMPARE(bytesOf(records.filePath(QStringLiteral("storia.txt"))).split('\n').value(steps.size() - steps.count("H")), lastLine);
     QCOMPARE(leftovers(records.path()), QStringList());
 }
 

@@ -17,10 +17,11 @@ namespace {
 
 const QString registerName = QStringLiteral("registro.sqlite");
 
-// The tests' referee on RECORDS, its register beside the record files.
-connection::RefereeConnection::Place keptIn(const QString &records)
+// The tests' referee (or REFEREE) on RECORDS, its register beside the
+// record files.
+connection::RefereeConnection::Place keptIn(const QString &records, const QString &referee = refereeProgram)
 {
-    connection::RefereeConnection::Place place = placeIn(records);
+    connection::RefereeConnection::Place place = placeIn(records, referee);
     place.personalRegister = records + u'/' + registerName;
     return place;
 }
@@ -159,6 +160,7 @@ private slots:
     void fullDiskLetsTheGamePlay();
     void killedRefereeLeavesTheGameLeft();
     void longReadingComesInPieces();
+    void heldGameWaitsForATeacher();
     void keptDaysSetting_data();
     void keptDaysSetting();
     void oldGamesAreDropped();
@@ -341,6 +343,50 @@ void TestRegister::killedRefereeLeavesTheGameLeft()
     QCOMPARE(games[0].wrong, 2);
     QCOMPARE(book.answers(games[0].number).size(), 2);
     QCOMPARE(sqliteAnswer(records.path() + u'/' + registerName, "PRAGMA integrity_check"), QStringLiteral("ok"));
+}
+
+// A game answered as fast as the real referee lets it takes no record: it
+// waits as "da confermare"; the teacher (here the player's own referee's
+// owner) confirms it, then strikes it, and the record goes back to the
+// honest game it replaced, in the record's own bytes.
+void TestRegister::heldGameWaitsForATeacher()
+{
+    QTemporaryDir records;
+    play(records.path(), "Onesta", {{"right", "right", "right"}, true});
+    QCOMPARE(bytesOf(records.filePath(QStringLiteral("dasmino.txt"))), QByteArray("3\r\n"));
+    {
+        connection::RefereeConnection script(keptIn(records.path(), QStringLiteral(REAL_REFEREE)));
+        script.startGame("Lesto");
+        for (int i = 0; i < rules::paceAnswers; ++i)
+            script.judge(QString::number(valueOf(script.nextQuestion())));
+        QCOMPARE(script.saveRecord("Lesto"), Saved::Held);
+    }
+    QCOMPARE(bytesOf(records.filePath(QStringLiteral("dasmino.txt"))), QByteArray("3\r\n"));
+    connection::RegisterConnection book(keptIn(records.path()));
+    QList<GameRow> games = book.games(QString(), {});
+    QCOMPARE(games.size(), 2);
+    QCOMPARE(games[1].ending, QStringLiteral("da confermare"));
+
+    connection::RefereeConnection teacher(keptIn(records.path()));
+    QVERIFY(teacher.confirmGame(games[1].number));
+    QCOMPARE(bytesOf(records.filePath(QStringLiteral("dasmino.txt"))), QByteArray("10\r\n"));
+    QCOMPARE(bytesOf(records.filePath(QStringLiteral("ndasmino.txt"))), QByteArray("Lesto\r\n"));
+    QVERIFY(connection::RefereeConnection(keptIn(records.path())).strikeGame(games[1].number));
+    QCOMPARE(bytesOf(records.filePath(QStringLiteral("dasmino.txt"))), QByteArray("3\r\n"));
+    QCOMPARE(bytesOf(records.filePath(QStringLiteral("ndasmino.txt"))), QByteArray("Onesta\r\n"));
+    QCOMPARE(book.games(QString(), {})[1].ending, QStringLiteral("annullata"));
+
+    // Confirming a game that was never held, or striking one twice, is refused.
+    for (const bool confirm : {true, false}) {
+        try {
+            connection::RefereeConnection again(keptIn(records.path()));
+            confirm ? again.confirmGame(games[0].number) : again.strikeGame(games[1].number);
+            QFAIL("not refused");
+        } catch (const FileError &error) {
+            QVERIFY2(error.reason.contains(confirm ? QStringLiteral("non aspetta una conferma") : QStringLiteral("già annullata")),
+                     qPrintable(error.reason));
+        }
+    }
 }
 
 // A year's export does not fit one reply: it comes in bounded pieces, none
