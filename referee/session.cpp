@@ -310,10 +310,11 @@ bool Session::answer(const std::string &typed)
 }
 
 // The wait is the rules' floor, a second and a half at most; the session's
-// own deadline still ends it.
+// own deadline still ends it. The clock counts whole milliseconds: one more
+// makes sure the verdict never comes before the floor.
 void Session::replyAt(rules::Millis at, const std::string &text)
 {
-    const rules::Millis wait = std::min(at, deadline) - monotonicMillis();
+    const rules::Millis wait = std::min(at, deadline) + 1 - monotonicMillis();
     if (wait > 0) {
         struct timespec until = {time_t(wait / 1000), long(wait % 1000) * 1000000};
         while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &until, &until) == EINTR) {

@@ -152,9 +152,9 @@ def right_answer(base, exponent):
     return str(base ** exponent)
 
 
-def answer_floor(typed):
+def answer_floor_ns(typed):
     """The referee's floor for TYPED: seeing, recalling, each key and Enter."""
-    return 0.25 + 0.4 + 0.12 * min(len(typed) + 1, 5)
+    return (250 + 400 + 120 * min(len(typed) + 1, 5)) * 1000000
 
 
 def kind_answer(base, exponent, kind):
@@ -288,12 +288,12 @@ def main():
         start(c)
         end, right = time.monotonic() + float(args[0]), 0
         while time.monotonic() < end:
-            asked = time.monotonic()
+            asked = time.monotonic_ns()
             typed = right_answer(*question(c))
             reply = c.ask("RISPOSTA " + typed).split()
-            took = time.monotonic() - asked
-            if reply[0] != "ESATTO" or took < answer_floor(typed):
-                fail("answer %s judged %r after %.3f s" % (typed, reply, took))
+            took = time.monotonic_ns() - asked
+            if reply[0] != "ESATTO" or took < answer_floor_ns(typed):
+                fail("answer %s judged %r after %d ns" % (typed, reply, took))
             right += 1
         name = args[1].encode("cp1252")
         c.send(b"REGISTRA %d\n" % len(name) + name)

@@ -96,11 +96,22 @@ snapshot() { # copies the record files aside, to compare bytes later
 }
 # hold N: vortalmo-alunno1 holds N started games open (sets holder) until
 # the fifo's writer, fd 7, is closed
+# Waits for a state, however long a busy machine takes to reach it; the
+# ten minutes are only there so that a broken service ends the test.
+wait_for() {
+    local tries=6000
+    until "$@"; do
+        tries=$((tries - 1))
+        [ "$tries" -gt 0 ] || { echo "  never came: $*"; return 0; }
+        sleep 0.1
+    done
+}
+both_held() { grep -q held "$1" 2>/dev/null && grep -q held "$2" 2>/dev/null; }
 hold() {
     exec 7<>"$scratch/hold"
     client vortalmo-alunno1 hold "$1" <"$scratch/hold" >"$scratch/hold.out" 7>&- &
     holder=$!
-    for _ in $(seq 100); do grep -q held "$scratch/hold.out" && break; sleep 0.1; done
+    wait_for grep -q held "$scratch/hold.out"
 }
 unchanged_since() {
     local f ok=0
@@ -141,7 +152,8 @@ echo "# a real game stores the service's count"
 check "a pupil who plays two right answers stores 2" test "$(client vortalmo-alunno1 play 2 Anna)" = SALVATO
 check "the score file holds 2 as 1.0 wrote it" test "$(file_bytes dasmino.txt | xxd -p)" = "$(printf '2\r\n' | xxd -p)"
 check "the holder file holds the typed name" test "$(file_bytes ndasmino.txt | xxd -p)" = "$(printf 'Anna\r\n' | xxd -p)"
-check "the history names the account" ns_run grep -qP '^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\t2\tvortalmo-alunno1\tAnna$' "$records/storia.txt"
+check "the history names the account and the game" \
+    ns_run grep -qP '^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\t2\tvortalmo-alunno1\tAnna\tpartita \d+@\S+$' "$records/storia.txt"
 check "the files are the 1.0 layout's" test "$(ns_run stat -c '%U:%G %a' "$records/dasmino.txt" "$records" | tr '\n' ' ')" = "games:games 660 root:games 2770 "
 check "a pupil reads the record" grep -q Anna <<<"$(client vortalmo-alunno2 read)"
 
@@ -158,6 +170,7 @@ mkfifo "$scratch/hold"
 hold 1
 door=$(ns_run systemctl show -P MainPID $unit)
 workers() { ns_run pgrep -u games -P "$door"; }
+no_workers() { [ -z "$(workers)" ]; }
 referee=$(workers | head -n 1)
 check "a worker runs as games for the held game" test -n "$referee"
 fails() { [ -n "$referee" ] && ! "$@"; }
@@ -172,7 +185,7 @@ check "the referee still runs, not stopped" test "$(ns_run ps -o stat= -p "$refe
 exec 7>&-
 wait "$holder"
 # Its worker ends as soon as it reads the end, and frees its place.
-for _ in $(seq 300); do [ -z "$(workers)" ] && break; sleep 0.1; done
+wait_for no_workers
 
 echo "# a hundred connections of one pupil do not stop another"
 hold 100
@@ -195,7 +208,7 @@ as_subuid 1100006 hold 2 <"$scratch/hold" >"$scratch/sub1.out" 7>&- &
 sub1=$!
 as_subuid 1100007 hold 100 <"$scratch/hold" >"$scratch/sub2.out" 7>&- &
 sub2=$!
-for _ in $(seq 300); do grep -q held "$scratch/sub1.out" && grep -q held "$scratch/sub2.out" && break; sleep 0.1; done
+wait_for both_held "$scratch/sub1.out" "$scratch/sub2.out"
 echo "  uid 1100006: $(grep held "$scratch/sub1.out"); uid 1100007: $(grep held "$scratch/sub2.out")"
 check "a pupil's subordinate uids hold four games together" \
     test "$(cat "$scratch/sub1.out" "$scratch/sub2.out" | grep -oP 'held \K\d+' | awk '{ t += $1 } END { print t + 0 }')" = 4
@@ -204,7 +217,7 @@ check "the pupil's own account is refused a fifth game" grep -q "partite aperte"
 check "another pupil starts a game meanwhile" grep -q "|" <<<"$(client vortalmo-alunno2 start)"
 exec 7>&-
 wait "$sub1" "$sub2"
-for _ in $(seq 300); do [ -z "$(workers)" ] && break; sleep 0.1; done
+wait_for no_workers
 check "a game of a subordinate uid is stored under its owner" \
     test "$(as_subuid 1100006 play 0 Sub)" = "NON BATTUTO"
 check "a uid that is nobody's is its number" test "$(ns_run setpriv --reuid=4000000 --regid=4000000 --clear-groups \
@@ -224,7 +237,7 @@ for _ in $(seq 8); do
     flooders+=($!)
 done
 # The flood is under way before the first game starts.
-for _ in $(seq 300); do grep -q . "$scratch/flood.out" 2>/dev/null && break; sleep 0.1; done
+wait_for grep -qs . "$scratch/flood.out"
 # Ten games of another pupil, one after another while the flood runs.
 : >"$scratch/starts.out"
 for _ in $(seq 10); do client vortalmo-alunno2 start >>"$scratch/starts.out" 2>&1; done
@@ -248,7 +261,7 @@ echo "  the service's memory at its peak, the kernel's included: $(peak_memory) 
 after_flood=$(log_lines)
 echo "  systemd's log lines about the referee: $before_flood before the flood, $after_flood after"
 check "systemd's log does not grow with the connections" test $((after_flood - before_flood)) -lt 10
-for _ in $(seq 300); do [ -z "$(workers)" ] && break; sleep 0.1; done
+wait_for no_workers
 
 echo "# a worker that crashes ends only its own game"
 mkfifo "$scratch/hold2"
@@ -258,13 +271,13 @@ crashed_client=$!
 exec 8<>"$scratch/hold2"
 client vortalmo-alunno2 hold 1 <"$scratch/hold2" >"$scratch/crash2.out" 8>&- &
 kept_client=$!
-for _ in $(seq 300); do grep -q held "$scratch/crash1.out" && grep -q held "$scratch/crash2.out" && break; sleep 0.1; done
+wait_for both_held "$scratch/crash1.out" "$scratch/crash2.out"
 victim=$(ns_run pgrep -u games -P "$door" -n)
 survivor=$(ns_run pgrep -u games -P "$door" -o)
 check "two games run, a worker each" test -n "$victim" -a -n "$survivor" -a "$victim" != "$survivor"
 ns_run kill -SEGV "$victim"
 gone() { ! ns_run kill -0 "$1" 2>/dev/null; }
-for _ in $(seq 300); do gone "$victim" && break; sleep 0.1; done
+wait_for gone "$victim"
 check "the crashed worker is gone, reaped" gone "$victim"
 check "the other game's worker still runs" ns_run kill -0 "$survivor"
 check "the front door still runs, the same process" test "$(ns_run systemctl show -P MainPID $unit)" = "$door"
@@ -324,7 +337,7 @@ check "the register is the service's alone" test "$(ns_run stat -c '%U %a' /var/
 exec 7<>"$scratch/hold"
 client vortalmo-alunno4 answer-and-hold Ucciso <"$scratch/hold" >"$scratch/killed.out" 7>&- &
 killed_client=$!
-for _ in $(seq 300); do grep -q answered "$scratch/killed.out" && break; sleep 0.1; done
+wait_for grep -q answered "$scratch/killed.out"
 door=$(ns_run systemctl show -P MainPID $unit)
 for worker in $(workers); do ns_run kill -KILL "$worker"; done
 exec 7>&-
@@ -367,6 +380,40 @@ wait "$first" $!
 echo "  $(cat "$scratch/first.out") / $(cat "$scratch/second.out")"
 check "the higher score is kept" test "$(file_bytes dasmino.txt | xxd -p)" = "$(printf '2\r\n' | xxd -p)"
 check "with its holder" test "$(file_bytes ndasmino.txt | xxd -p)" = "$(printf 'Primo\r\n' | xxd -p)"
+
+echo "# a record no script can take, and a teacher's word on one game"
+ns_run sh -c "cat $records/dasmino.txt $records/ndasmino.txt" >"$scratch/before-pace"
+client vortalmo-alunno2 at-floor 60 Lesto >"$scratch/script.out"
+echo "  a script at the floor for a minute: $(cat "$scratch/script.out")"
+check "a script answering at the floor for a minute is held for a teacher" \
+    bash -c "grep -qx '[0-9]* DA CONFERMARE' '$scratch/script.out' && test \$(cut -d' ' -f1 '$scratch/script.out') -gt 20"
+check "the record does not move" test "$(ns_run sh -c "cat $records/dasmino.txt $records/ndasmino.txt" | xxd -p)" = "$(xxd -p "$scratch/before-pace")"
+check "a script at a pupil's pace, 1.5 to 4 s an answer, takes the record" \
+    test "$(client vortalmo-alunno1 human-pace 12 Paziente)" = SALVATO
+held=$(client vortalmo-maestra rows PARTITE vortalmo-alunno2 - - | awk -F'\t' '$6 == "da confermare" { print $1 }')
+echo "  the held game: $held"
+for tool in --conferma-partita --annulla-partita; do
+    ns_as vortalmo-alunno1 "$game" $tool "$held" >"$scratch/pupil-word.out" 2>&1
+    status=$?
+    check "a pupil's $tool is refused in Italian with status 1" \
+        bash -c "test $status = 1 && grep -q 'solo un insegnante' '$scratch/pupil-word.out'"
+done
+ns_as vortalmo-maestra "$game" --conferma-partita "$held" >"$scratch/confirm.out" 2>&1
+status=$?
+sed 's/^/  teacher: /' "$scratch/confirm.out"
+check "a teacher confirms the held game, and it takes the record" \
+    test "$status/$(file_bytes ndasmino.txt | xxd -p)" = "0/$(printf 'Lesto\r\n' | xxd -p)"
+ns_as vortalmo-maestra "$game" --annulla-partita "$held" >"$scratch/strike.out" 2>&1
+status=$?
+sed 's/^/  teacher: /' "$scratch/strike.out"
+check "then strikes it, and the record falls back to the pupil's game" \
+    test "$status/$(file_bytes dasmino.txt | xxd -p)/$(file_bytes ndasmino.txt | xxd -p)" = "0/$(printf '12\r\n' | xxd -p)/$(printf 'Paziente\r\n' | xxd -p)"
+ns_as vortalmo-alunno1 "$game" --record >"$scratch/record-after.out" 2>&1
+sed 's/^/  --record: /' "$scratch/record-after.out"
+check "the history says who struck which game" grep -q "partita $held@.* annullata da vortalmo-maestra" "$scratch/record-after.out"
+
+# The next section stores a small record: it starts from none.
+ns_as vortalmo-maestra "$game" --azzera-record >/dev/null 2>&1
 
 echo "# a damaged register costs nobody the record"
 ns_run sh -c "rm -f $book-wal $book-shm && head -c 8192 /dev/urandom >$book"
