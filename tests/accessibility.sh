@@ -29,6 +29,8 @@ mode=${3:-partita}
 work=$(mktemp -d)
 rm -rf "$records"
 if [[ $mode == partita ]]; then
+    # The real referee: it holds a quick answer's verdict until its floor.
+    export VORTALMO_E2E_PACED=1
     # A record to hear at the start, and to beat.
     mkdir -m 770 "$records"
     printf '1\r\n' >"$records/dasmino.txt"
@@ -344,7 +346,7 @@ for answer in 1 2 3 4; do
         close_record_box wait_said "È record! Hai battuto il record di Luca con 1 punto."
     fi
     wait_atspi focused "^text\|$(quoted "$(spoken_question)")\|"
-    wait_question
+    ((answer == 3)) || wait_question
     value=$(($(last_caption lblNum1) ** $(last_caption lblNum2)))
     if ((answer == 2)); then
         typed=$((value + 1))
@@ -353,8 +355,19 @@ for answer in 1 2 3 4; do
         typed=$value
         right=$((right + 1))
     fi
-    type_in "$typed"
-    xdotool key Return
+    if ((answer == 3)); then
+        # A quick pupil: the answer and its Enter as soon as the keyboard is
+        # in the box, before the floor; the one Enter is enough, and the
+        # question and the verdict are both heard.
+        seen=$(date +%s%N)
+        xdotool type --delay 1 -- "$typed"
+        xdotool key Return
+        echo "the quick answer typed $((($(date +%s%N) - seen) / 1000000)) ms after the keyboard reached the box"
+        wait_question
+    else
+        type_in "$typed"
+        xdotool key Return
+    fi
     wait_for "^caption lblScore2 $answer\$"
     message=$(last_caption lblMessage)
     [[ $message =~ [!?.]$ ]] || message="$message."

@@ -129,6 +129,28 @@ kill -0 "$app" 2>/dev/null || fail "No ended the program"
 kill "$app"
 wait "$app" 2>/dev/null || true
 app=""
+
+# A quick pupil with the real referee: the answer and Enter typed at once
+# after the question, then at once the second Enter. The one Enter brings
+# the verdict, once the floor has passed, and the second the next question:
+# nothing lost, nothing counted twice.
+export VORTALMO_E2E_PACED=1
+start 3 "Lesta"
+shown=$(date +%s%N)
+value=$(($(last_caption lblNum1) ** $(last_caption lblNum2)))
+xdotool type --delay 1 -- "$value"
+xdotool key --delay 1 Return Return
+typed=$(date +%s%N)
+echo "the answer and both Enters typed $(((typed - shown) / 1000000)) ms after the question was seen"
+wait_for "^caption lblNum2 " 2
+[[ $(last_caption lblScore) == 1 && $(last_caption lblScore2) == 1 ]] ||
+    fail "the quick answer was not counted once: right $(last_caption lblScore), in all $(last_caption lblScore2)"
+(($(grep -c "^caption lblScore2 " "$trace") == 1)) || fail "the total was shown $(grep -c "^caption lblScore2 " "$trace") times"
+kill "$app"
+wait "$app" 2>/dev/null || true
+app=""
+unset VORTALMO_E2E_PACED
+
 # A build with the sanitizers reports here.
 if grep -E 'Sanitizer|runtime error:' "$work"/stderr*; then
     fail "the sanitizers reported an error"
