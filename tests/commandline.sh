@@ -56,7 +56,8 @@ done
 # reset it; it fits an 80-column terminal.
 run "--help explains" 0 --help
 for text in "quindici minuti" "Invio" "Alt+N" "Alt+X" "--record" "--azzera-record" \
-    "adduser maestra vortalmo-maestri" "--registro" "--esporta-registro FILE" "--cancella-alunno ACCOUNT"; do
+    "adduser maestra vortalmo-maestri" "--registro" "--esporta-registro FILE" "--cancella-alunno ACCOUNT" \
+    "--conferma-partita N" "--annulla-partita N" "un insegnante la"; do
     has out "$text"
 done
 grep -q "^    T  " "$work/out" || fail "$case: the help does not name the key T"
@@ -88,7 +89,7 @@ run "option without its value" 2 -display
 has err "manca il valore dell'opzione: -display"
 
 # The register's options each stand alone, with their one value.
-for args in "--esporta-registro" "--cancella-alunno"; do
+for args in "--esporta-registro" "--cancella-alunno" "--conferma-partita" "--annulla-partita"; do
     run "$args without its value" 2 $args
     has err "manca il valore dell'opzione: $args"
 done
@@ -102,6 +103,13 @@ run "--cancella-alunno with an empty account" 2 --cancella-alunno ""
 has err "il valore dell'opzione è vuoto"
 run "--cancella-alunno with no account's name" 1 --cancella-alunno "anna; rm"
 has err "non è il nome di un account"
+# A game's number is digits, as the register shows it.
+for number in "12a" "-3" "1 2" "1234567890"; do
+    run "--annulla-partita '$number'" 2 --annulla-partita "$number"
+    has err "il numero della partita non è valido: $number"
+done
+run "--conferma-partita with two numbers" 2 --conferma-partita 1 2
+has err "l'opzione va data da sola"
 
 # No display: one Italian line and status 1, not the toolkit's abort (134)
 # with its English messages.

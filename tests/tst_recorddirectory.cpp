@@ -593,6 +593,7 @@ void TestRecordDirectory::historyBoundIsPerAccount_data()
             << QStringList{"S 1 b g100", "R"} + stores("a", 1, 30) << QStringList{"b", "-"} + repeated("a", 20);
     QTest::newRow("a strike stays") << stores("a", 1, 2) + QStringList{"X g2"} + stores("a", 3, 30)
                                     << QStringList{"maestra"} + repeated("a", 20);
+    QTest::newRow("a teacher's twenty-five resets") << repeated("R", 25) << repeated("-", 25);
     QTest::newRow("a line of 1.1 counts for its account")
             << QStringList{"O 4 b"} + stores("a", 5, 30) << QStringList{"b"} + repeated("a", 20);
 }

@@ -357,8 +357,15 @@ void TestRegister::heldGameWaitsForATeacher()
     {
         connection::RefereeConnection script(keptIn(records.path(), QStringLiteral(REAL_REFEREE)));
         script.startGame("Lesto");
-        for (int i = 0; i < rules::paceAnswers; ++i)
-            script.judge(QString::number(valueOf(script.nextQuestion())));
+        for (int i = 0; i < rules::paceAnswers; ++i) {
+            // Each answer sent at once; its verdict comes, but never
+            // before the answer's floor.
+            QElapsedTimer asked;
+            asked.start();
+            const QString typed = QString::number(valueOf(script.nextQuestion()));
+            QCOMPARE(script.judge(typed).outcome, Verdict::Outcome::Right);
+            QVERIFY2(asked.elapsed() >= rules::answerFloor(typed.toStdString()), qPrintable(typed));
+        }
         QCOMPARE(script.saveRecord("Lesto"), Saved::Held);
     }
     QCOMPARE(bytesOf(records.filePath(QStringLiteral("dasmino.txt"))), QByteArray("3\r\n"));
