@@ -292,15 +292,18 @@ bool Session::answer(const std::string &typed)
 {
     if (!game.questionOpen())
         return refuse("risposta senza domanda");
-    const rules::Verdict verdict = game.judge(typed, monotonicMillis());
+    const rules::Millis arrived = monotonicMillis();
+    const rules::Verdict verdict = game.judge(typed, arrived);
+    // A verdict held for its floor is told then; any other at once.
+    const rules::Millis tellAt = verdict.shownAt > arrived ? verdict.shownAt : 0;
     keep([&] { book->keepAnswer(protocol::utf8FromWindows1252(typed), verdict); });
     const std::string counts = number(verdict.right) + ' ' + number(verdict.wrong) + '\n';
     switch (verdict.outcome) {
     case rules::Outcome::Right:
-        replyAt(verdict.shownAt, std::string(protocol::rightReply) + ' ' + number(verdict.praise) + ' ' + counts);
+        replyAt(tellAt, std::string(protocol::rightReply) + ' ' + number(verdict.praise) + ' ' + counts);
         break;
     case rules::Outcome::Wrong:
-        replyAt(verdict.shownAt, std::string(protocol::wrongReply) + ' ' + number(verdict.expected) + ' ' + counts);
+        replyAt(tellAt, std::string(protocol::wrongReply) + ' ' + number(verdict.expected) + ' ' + counts);
         break;
     case rules::Outcome::TimeOver:
         reply(std::string(protocol::timeOverReply) + ' ' + counts);
@@ -311,10 +314,10 @@ bool Session::answer(const std::string &typed)
 
 // The wait is the rules' floor, a second and a half at most; the session's
 // own deadline still ends it. The clock counts whole milliseconds: one more
-// makes sure the verdict never comes before the floor.
+// makes sure the verdict never comes before the floor. AT 0 is at once.
 void Session::replyAt(rules::Millis at, const std::string &text)
 {
-    const rules::Millis wait = std::min(at, deadline) + 1 - monotonicMillis();
+    const rules::Millis wait = at ? std::min(at, deadline) + 1 - monotonicMillis() : 0;
     if (wait > 0) {
         struct timespec until = {time_t(wait / 1000), long(wait % 1000) * 1000000};
         while (::clock_nanosleep(CLOCK_MONOTONIC, 0, &until, &until) == EINTR) {
