@@ -10,12 +10,16 @@
 //                 record read
 //     "judge_ns"  one answer sent and its verdict back (the answer comes
 //                 after the referee's floor, as a pupil's does)
+//     "held_ns"   a quick answer sent at once after its question: how much
+//                 later than its floor the verdict came back, counted from
+//                 before the question was asked (so at most that)
 //     "save_ns"   a beaten record stored (the record is reset before each)
 //     "floor_start_ns" "cat" started and one line there and back
 //     "floor_trip_ns"  one line there and back through "cat"
 //   and "referee_rss_kib" / "referee_hwm_kib", the referee's memory at the
 //   end of a game. With REGISTER, the referee keeps its register there
 //   (each game begun, each answer judged written to it); none otherwise.
+#include "answerfloor.h"
 #include "benchclock.h"
 #include "refereeconnection.h"
 
@@ -37,8 +41,8 @@
 
 namespace {
 
-// A pupil's answer never comes sooner than the referee takes one.
-constexpr auto pupilPause = std::chrono::milliseconds(750);
+// A pupil's answer, past the floor of the longest answer.
+constexpr auto pupilPause = std::chrono::milliseconds(1300);
 
 int power(const PosedQuestion &question)
 {
@@ -136,6 +140,12 @@ int main(int argc, char *argv[])
             std::printf("judge_ns %lld\n", monotonicNs() - enter);
             if (verdict.outcome != Verdict::Outcome::Right)
                 throw FileError{typed, QStringLiteral("not judged right")};
+            const long long asked = monotonicNs();
+            const QString quick = QString::number(power(referee.nextQuestion()));
+            if (referee.judge(quick).outcome != Verdict::Outcome::Right)
+                throw FileError{quick, QStringLiteral("not judged right")};
+            const long long floorNs = rules::answerFloor(quick.toStdString()) * 1000000;
+            std::printf("held_ns %lld\n", monotonicNs() - asked - floorNs);
             std::printf("referee_rss_kib %ld\nreferee_hwm_kib %ld\n", refereeKiB("VmRSS"), refereeKiB("VmHWM"));
             const long long save = monotonicNs();
             if (referee.saveRecord(QByteArrayLiteral("Banco")) != Saved::Stored)
