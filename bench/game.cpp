@@ -7,7 +7,7 @@
 //                            is mapped; prints "mapped_ns <CLOCK_REALTIME ns>"
 //   bench_game DIR game N [REGISTER]
 //                            types a name 300 ms after the prompt shows (no
-//                            pupil is quicker), answers N questions, each 750 ms after it shows (the referee takes none sooner; Enter on
+//                            pupil is quicker), answers N questions, each 1.3 to 2.5 s after it shows (past any answer's floor; Enter on
 //                            the answer box, as a player does), leaves with
 //                            Exit and Yes; prints "question_ns" (name
 //                            accepted to the first question painted),
@@ -155,11 +155,13 @@ private:
             finish();
             return;
         }
-        // The referee takes no answer sooner than its floor after the
-        // question, and neither does a pupil: read, think, then type.
+        // Past the floor of the longest answer, as a pupil who reads,
+        // thinks, then types, at a pace that varies as a pupil's does (the
+        // referee holds an even one for a teacher): the figure is the
+        // judging, not the hold.
         if (!thought) {
             thought = true;
-            QTimer::singleShot(750, this, [this] { answer(); });
+            QTimer::singleShot(1300 + 300 * (answered % 5), this, [this] { answer(); });
             return;
         }
         thought = false;
