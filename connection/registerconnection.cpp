@@ -236,4 +236,23 @@ int RegisterConnection::erasePupil(const QString &account)
     return int(erased);
 }
 
+bool RegisterConnection::confirmGame(qint64 game)
+{
+    return judgeGame(protocol::confirmRequest, protocol::confirmedReply, game);
+}
+
+bool RegisterConnection::strikeGame(qint64 game)
+{
+    return judgeGame(protocol::strikeRequest, protocol::struckReply, game);
+}
+
+bool RegisterConnection::judgeGame(const char *request, const char *word, qint64 game)
+{
+    const QByteArray reply = ask(QByteArray(request) + ' ' + QByteArray::number(game));
+    transport.close();
+    if (reply != QByteArray(word) + " 1" && reply != QByteArray(word) + " 0")
+        nonsense();
+    return reply.endsWith('1');
+}
+
 } // namespace connection

@@ -32,8 +32,11 @@ public:
     void exportAnswers(const RegisterRange &range, const QString &account,
                        const std::function<void(const QList<AnswerRow> &)> &sink) override;
     int erasePupil(const QString &account) override;
+    bool confirmGame(qint64 game) override;
+    bool strikeGame(qint64 game) override;
 
 private:
+    bool judgeGame(const char *request, const char *word, qint64 game);
     using Fields = QList<QByteArray>;
 
     // Opens a connection and sends LINE; gives the reply's first line.

@@ -36,4 +36,8 @@ public:
                                const std::function<void(const QList<AnswerRow> &)> &sink) = 0;
     // Erases every game of ACCOUNT (teachers only). Gives how many.
     virtual int erasePupil(const QString &account) = 0;
+    // A teacher's word on GAME: a game held for its pace confirmed, or any
+    // game struck (teachers only). Each gives whether the record changed.
+    virtual bool confirmGame(qint64 game) = 0;
+    virtual bool strikeGame(qint64 game) = 0;
 };

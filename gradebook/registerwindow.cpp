@@ -104,6 +104,7 @@ QWidget *RegisterWindow::rangeBar()
         eraseButton->setObjectName(QStringLiteral("erase"));
         connect(eraseButton, &QPushButton::clicked, this, &RegisterWindow::confirmErase);
         row->addWidget(eraseButton);
+        row->addWidget(gameActions());
     }
     return bar;
 }
@@ -187,7 +188,9 @@ void RegisterWindow::showPupil()
     }
     QList<QVariantList> cells;
     QVariantList keys;
+    endings.clear();
     for (const GameRow &game : played) {
+        endings.insert(game.number, game.ending);
         // A game's number names it: written as it is, with no thousands' dot.
         cells.append({QString::number(game.number), minuteText(game.started), minuteText(game.ended), game.ending, game.right,
                       game.wrong});
@@ -224,6 +227,7 @@ void RegisterWindow::showGame()
                                            : QStringLiteral("&Risposte"));
     answers->setAccessibleName(answersHeading->text().remove(QLatin1Char('&')));
     answers->setRows(cells, QVariantList(cells.size()));
+    updateGameActions();
 }
 
 void RegisterWindow::chooseExportFile()

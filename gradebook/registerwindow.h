@@ -9,6 +9,7 @@
 
 #include "registerservice.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 
@@ -52,6 +53,13 @@ private:
     void chooseExportFile();
     void confirmErase();
     void erase(const QString &account);
+    // A teacher's word on the game chosen: confirmed, or struck after a
+    // question (registergameactions.cpp).
+    QWidget *gameActions();
+    void updateGameActions();
+    void confirmGame();
+    void askStrike();
+    void strike(qint64 game);
     bool attempt(const QString &what, const std::function<void()> &call);
     void warn(const QString &what, const QString &reason);
     void showWarnings();
@@ -70,6 +78,10 @@ private:
     DescribedChartView *mistakesView = nullptr;
     QPushButton *exportButton = nullptr;
     QPushButton *eraseButton = nullptr;
+    QPushButton *confirmButton = nullptr;
+    QPushButton *strikeButton = nullptr;
+    // How each game shown ended, by its number.
+    QHash<qint64, QString> endings;
     QSplitter *panes = nullptr;
     bool sized = false;
     QStringList warnings;

@@ -20,11 +20,13 @@ public:
     QList<GameRow> played;
     QList<AnswerRow> given;
     // The calls that throw, by name: "teacher", "pupils", "games",
-    // "mistakes", "answers", "export", "erase".
+    // "mistakes", "answers", "export", "erase", "confirm", "strike".
     QSet<QString> failing;
     QString reason = QStringLiteral("il registro non risponde");
     QList<RegisterRange> exportRanges;
     QStringList erased;
+    QList<qint64> confirmed;
+    QList<qint64> struck;
 
     QString account() override { return who; }
     bool teacher() override
@@ -107,6 +109,33 @@ public:
         }
         for (qsizetype start = 0; start < rows.size(); start += 3)
             sink(rows.mid(start, 3));
+    }
+
+    bool confirmGame(qint64 game) override
+    {
+        failIf(QStringLiteral("confirm"));
+        confirmed.append(game);
+        return endAs(game, QStringLiteral("record"));
+    }
+
+    bool strikeGame(qint64 game) override
+    {
+        failIf(QStringLiteral("strike"));
+        struck.append(game);
+        return endAs(game, QStringLiteral("annullata"));
+    }
+
+    // Game NUMBER now ended as ENDING; whether it held the record then.
+    bool endAs(qint64 number, const QString &ending)
+    {
+        for (GameRow &game : played) {
+            if (game.number == number) {
+                const bool held = game.ending == QLatin1String("record") || ending == QLatin1String("record");
+                game.ending = ending;
+                return held;
+            }
+        }
+        return false;
     }
 
     int erasePupil(const QString &account) override

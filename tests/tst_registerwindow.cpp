@@ -19,6 +19,7 @@
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -98,6 +99,9 @@ private slots:
     void tablesShowTheClass();
     void choosingAPupilShowsTheirGames();
     void changingTheRangeReloads();
+    void teacherConfirmsAHeldGame();
+    void teacherStrikesAGameAfterAsking_data();
+    void teacherStrikesAGameAfterAsking();
     void onlyATeacherMayErase_data();
     void onlyATeacherMayErase();
     void erasingAsksFirst_data();
@@ -304,8 +308,58 @@ void TestRegisterWindow::onlyATeacherMayErase()
     fake.who = teacher ? "prof" : "anna";
     open();
     QCOMPARE(window->findChild<QPushButton *>("erase") != nullptr, teacher);
+    QCOMPARE(window->findChild<QPushButton *>("confirm") != nullptr, teacher);
+    QCOMPARE(window->findChild<QPushButton *>("strike") != nullptr, teacher);
     QCOMPARE(table("pupils")->rowCount(), teacher ? 2 : 1);
     QVERIFY(window->findChild<QPushButton *>("export"));
+}
+
+// Anna's latest game, chosen when the window opens, was held for its pace:
+// only such a game may be confirmed, and once confirmed it is a record.
+void TestRegisterWindow::teacherConfirmsAHeldGame()
+{
+    fake.played[3].ending = QStringLiteral("da confermare");
+    open();
+    auto *confirm = window->findChild<QPushButton *>("confirm");
+    QVERIFY(confirm->isEnabled());
+    confirm->click();
+    QCOMPARE(fake.confirmed, QList<qint64>{4});
+    QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Partita 4 confermata: ora ha il record."));
+    QCOMPARE(table("games")->item(table("games")->rowCount() - 1, 3)->text(), QStringLiteral("record"));
+    QVERIFY(!confirm->isEnabled());
+    // A game that was not held cannot be confirmed.
+    table("games")->selectRow(0);
+    QVERIFY(!confirm->isEnabled());
+    QVERIFY(window->findChild<QPushButton *>("strike")->isEnabled());
+}
+
+void TestRegisterWindow::teacherStrikesAGameAfterAsking_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QList<qint64>>("struck");
+    QTest::newRow("yes") << "&Sì" << QList<qint64>{4};
+    QTest::newRow("no") << "&No" << QList<qint64>{};
+}
+
+void TestRegisterWindow::teacherStrikesAGameAfterAsking()
+{
+    QFETCH(QString, button);
+    QFETCH(QList<qint64>, struck);
+    open();
+    window->show();
+    auto *strike = window->findChild<QPushButton *>("strike");
+    strike->click();
+    QTRY_VERIFY(box());
+    QMessageBox *question = box();
+    QVERIFY(question->text().contains(QStringLiteral("partita 4")));
+    QCOMPARE(question->defaultButton()->text(), QStringLiteral("&No"));
+    for (QAbstractButton *choice : question->buttons()) {
+        if (choice->text() == button)
+            choice->click();
+    }
+    QCOMPARE(fake.struck, struck);
+    // A struck game stays struck.
+    QCOMPARE(strike->isEnabled(), struck.isEmpty());
 }
 
 void TestRegisterWindow::erasingAsksFirst_data()
