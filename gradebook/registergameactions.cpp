@@ -7,7 +7,6 @@
 #include "registerwindow.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QStatusBar>
 
@@ -71,21 +70,9 @@ void RegisterWindow::askStrike()
     if (!game.isValid())
         return;
     const qint64 number = game.toLongLong();
-    auto *box = new QMessageBox(QMessageBox::Question, windowTitle(),
-        QStringLiteral("Annullare la partita %1?\n"
-                       "Se ha il record, il record torna a quello che aveva sostituito.").arg(number),
-        QMessageBox::NoButton, this);
-    QPushButton *yes = box->addButton(QStringLiteral("&Sì"), QMessageBox::YesRole);
-    QPushButton *no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-    // Enter pressed by habit keeps the game.
-    box->setDefaultButton(no);
-    box->setEscapeButton(no);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, yes, number] {
-        if (box->clickedButton() == yes)
-            strike(number);
-    });
-    box->open();
+    askFirst(QStringLiteral("Annullare la partita %1?\n"
+                            "Se ha il record, il record torna a quello che aveva sostituito.").arg(number),
+             [this, number] { strike(number); });
 }
 
 void RegisterWindow::strike(qint64 game)

@@ -267,19 +267,23 @@ void RegisterWindow::confirmErase()
     const QString account = pupils->selectedKey().toString();
     if (account.isEmpty())
         return;
-    auto *box = new QMessageBox(QMessageBox::Question, windowTitle(),
-        QStringLiteral("Cancellare tutte le partite di %1 dal registro?\n"
-                       "Saranno cancellate per sempre: non si potranno recuperare.").arg(account),
-        QMessageBox::NoButton, this);
+    askFirst(QStringLiteral("Cancellare tutte le partite di %1 dal registro?\n"
+                            "Saranno cancellate per sempre: non si potranno recuperare.").arg(account),
+             [this, account] { erase(account); });
+}
+
+void RegisterWindow::askFirst(const QString &question, const std::function<void()> &onYes)
+{
+    auto *box = new QMessageBox(QMessageBox::Question, windowTitle(), question, QMessageBox::NoButton, this);
     QPushButton *yes = box->addButton(QStringLiteral("&Sì"), QMessageBox::YesRole);
     QPushButton *no = box->addButton(QStringLiteral("&No"), QMessageBox::NoRole);
-    // Enter pressed by habit keeps the games.
+    // Enter pressed by habit keeps what there is.
     box->setDefaultButton(no);
     box->setEscapeButton(no);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, box, yes, account] {
+    connect(box, &QMessageBox::finished, this, [box, yes, onYes] {
         if (box->clickedButton() == yes)
-            erase(account);
+            onYes();
     });
     box->open();
 }

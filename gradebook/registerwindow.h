@@ -53,6 +53,8 @@ private:
     void chooseExportFile();
     void confirmErase();
     void erase(const QString &account);
+    // A Yes/No QUESTION, No the default; ON_YES runs on Yes.
+    void askFirst(const QString &question, const std::function<void()> &onYes);
     // A teacher's word on the game chosen: confirmed, or struck after a
     // question (registergameactions.cpp).
     QWidget *gameActions();

@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QTextStream>
 
+#include <functional>
+
 namespace {
 
 // A text for the teacher's terminal: a control character (C0, DEL or C1:
@@ -66,6 +68,18 @@ int refused(const FileError &error)
     return 1;
 }
 
+// Prints what CALL says on standard output, or the referee's refusal on
+// standard error; gives the exit status.
+int told(const std::function<QString()> &call)
+{
+    try {
+        QTextStream(stdout) << call();
+        return 0;
+    } catch (const FileError &error) {
+        return refused(error);
+    }
+}
+
 } // namespace
 
 int showRecord(connection::RefereeConnection &referee)
@@ -96,40 +110,29 @@ int showRecord(connection::RefereeConnection &referee)
 
 int resetRecord(connection::RefereeConnection &referee)
 {
-    try {
+    return told([&] {
         referee.resetRecord();
-        QTextStream(stdout) << QStringLiteral("Record azzerato: la prossima partita conclusa lo stabilisce di nuovo.\n");
-        return 0;
-    } catch (const FileError &error) {
-        return refused(error);
-    }
+        return QStringLiteral("Record azzerato: la prossima partita conclusa lo stabilisce di nuovo.\n");
+    });
 }
 
 int confirmGame(connection::RefereeConnection &referee, qint64 number)
 {
-    try {
-        const bool record = referee.confirmGame(number);
-        QTextStream(stdout) << (record ? QStringLiteral("Partita %1 confermata: ora ha il record.\n")
-                                       : QStringLiteral("Partita %1 confermata: il record attuale vale almeno "
-                                                        "altrettanto e resta quello.\n"))
-                                          .arg(number);
-        return 0;
-    } catch (const FileError &error) {
-        return refused(error);
-    }
+    return told([&] {
+        return (referee.confirmGame(number)
+                        ? QStringLiteral("Partita %1 confermata: ora ha il record.\n")
+                        : QStringLiteral("Partita %1 confermata: il record attuale vale almeno altrettanto e resta "
+                                         "quello.\n"))
+                .arg(number);
+    });
 }
 
 int strikeGame(connection::RefereeConnection &referee, qint64 number)
 {
-    try {
-        const bool changed = referee.strikeGame(number);
-        QTextStream(stdout) << (changed ? QStringLiteral("Partita %1 annullata: il record torna a quello che aveva "
-                                                         "sostituito.\n")
-                                        : QStringLiteral("Partita %1 annullata: non aveva il record, che resta "
-                                                         "com'è.\n"))
-                                           .arg(number);
-        return 0;
-    } catch (const FileError &error) {
-        return refused(error);
-    }
+    return told([&] {
+        return (referee.strikeGame(number)
+                        ? QStringLiteral("Partita %1 annullata: il record torna a quello che aveva sostituito.\n")
+                        : QStringLiteral("Partita %1 annullata: non aveva il record, che resta com'è.\n"))
+                .arg(number);
+    });
 }
