@@ -109,6 +109,8 @@ wait_for() {
 both_held() { grep -q held "$1" 2>/dev/null && grep -q held "$2" 2>/dev/null; }
 hold() {
     exec 7<>"$scratch/hold"
+    # A former hold's words must not pass for this one's.
+    rm -f "$scratch/hold.out"
     client vortalmo-alunno1 hold "$1" <"$scratch/hold" >"$scratch/hold.out" 7>&- &
     holder=$!
     wait_for grep -q held "$scratch/hold.out"
