@@ -79,7 +79,8 @@ reply=$(play "$pupil" play 3 "Alunno di prova" 2>&1) || true
 record=$(record "$pupil")
 [ "$record" = "3|Alunno di prova" ] || fail "the record read back is '$record'"
 history=$(play "$pupil" history 2>&1) || true
-printf '%s\n' "$history" | grep -q "$(printf '\t3\t%s\tAlunno di prova$' "$pupil")" \
+# The store names its game in the register: "partita <number>@<machine>".
+printf '%s\n' "$history" | grep -qP "$(printf '\t3\t%s\tAlunno di prova\tpartita \\d+@\\S+$' "$pupil")" \
     || fail "the history lacks the pupil's record: $history"
 files=$(ns_run stat -c '%n %U:%G %a' /var/games/vortalmo/dasmino.txt 2>&1) || true
 case $files in
