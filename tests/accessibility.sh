@@ -144,7 +144,10 @@ hear_register() {
     row=$(speech | sed -n '/tabella con 1 riga 5 colonne/,$p' | tr '\n' ' ')
     [[ $row == *" $(id -un). Giulia. 2. 2. "[0-9][0-9]/* ]] || fail "the pupil's row was said as '$row'"
     tab_to "Risposte esatte per partita"
-    wait_said "2 partite dal $(date +%d/%m/%Y) al $(date +%d/%m/%Y): risposte esatte da 1 a 2, nell'ultima 2."
+    # The games' days, whichever they were (a run may pass midnight).
+    wait_said ": risposte esatte da 1 a 2, nell'ultima 2."
+    speech | grep -qE "2 partite dal [0-9]{2}/[0-9]{2}/[0-9]{4} al [0-9]{2}/[0-9]{2}/[0-9]{4}: risposte esatte da 1 a 2, nell'ultima 2\." ||
+        fail "the chart of games was said as '$(speech | grep -F "partite dal" | tail -n 1)'"
     tab_to "Errori per tipo"
     wait_said "segno 1, prodotto 1,"
     finish
@@ -272,8 +275,11 @@ play_to_the_end() {
     wait_said "Attenzione, manca un minuto. Risposte esatte 1, errate 0, totali 1"
     wait_said "Tempo scaduto. Risposte esatte 1, errate 0, totali 1. Ciao a presto."
     wait_for "^box Data [0-9/]* Ciao a presto. Ore 0\$"
-    # The date said as words, not slash by slash.
-    wait_said "Data $(LC_ALL=it_IT.UTF-8 date +'%-d %B %Y')"
+    # The date said as words, not slash by slash: the box's own date (the
+    # game's clock runs fast, and may pass midnight before the test's).
+    local shown
+    shown=$(grep -oP '^box Data \K[0-9]{2}/[0-9]{2}/[0-9]{4}' "$trace" | tail -n 1)
+    wait_said "Data $(LC_ALL=it_IT.UTF-8 date -d "${shown:6:4}-${shown:3:2}-${shown:0:2}" +'%-d %B %Y')"
     speech | grep -qF "Ore 0" && fail "the goodbye was heard with its hour count"
     xdotool key Return
     wait_for '^box Vortalmo Ok ho registrato il tuo record, C A M P I O N E"$'
