@@ -279,11 +279,7 @@ bool RecordDirectory::save(int score, const std::string &holder, const std::stri
     // is never replaced, not even the other one of the pair.
     checkReplaceable(scoreName);
     checkReplaceable(holderName);
-    // A score file too long to be a record counts as none.
-    struct stat st;
-    const std::string onDisk
-            = existsAt(directory.get(), scoreName, &st) ? readRecordFile(scoreName).value_or(std::string()) : std::string();
-    if (!(rules::leadingNumber(onDisk) < double(score)))
+    if (!beatsOnDisk(score))
         return false;
     replace(std::to_string(score) + "\r\n", holder + "\r\n");
     addToHistory(historyLine);
@@ -292,8 +288,17 @@ bool RecordDirectory::save(int score, const std::string &holder, const std::stri
 
 bool RecordDirectory::beats(int score)
 {
-    const RecordPair pair = load();
-    return rules::leadingNumber(pair.score) < double(score);
+    Fd held = lock(false);
+    return beatsOnDisk(score);
+}
+
+// A score file too long to be a record counts as none.
+bool RecordDirectory::beatsOnDisk(int score)
+{
+    struct stat st;
+    const std::string onDisk
+            = existsAt(directory.get(), scoreName, &st) ? readRecordFile(scoreName).value_or(std::string()) : std::string();
+    return rules::leadingNumber(onDisk) < double(score);
 }
 
 void RecordDirectory::reset(const std::string &historyLine)

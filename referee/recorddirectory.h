@@ -62,6 +62,8 @@ private:
     void checkReplaceable(const std::string &name);
     void replace(const std::string &scoreBytes, const std::string &holderBytes);
     void addToHistory(const std::string &line);
+    // Whether SCORE beats the score file, the lock already held.
+    bool beatsOnDisk(int score);
     // The history file's bytes, empty when it is missing; none when it
     // cannot be read (not a plain file, too long).
     std::optional<std::string> readHistory();

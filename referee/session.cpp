@@ -382,8 +382,7 @@ bool Session::hold(RecordDirectory &records, const std::string &holder)
 bool Session::reset()
 {
     if (!caller.mayReset)
-        return refuse(std::string("solo un insegnante (gruppo ") + teachersGroup
-                      + ") o l'amministratore può azzerare il record");
+        return refuseNonTeacher("azzerare il record");
     RecordDirectory records(directory);
     records.reset(now() + "\t-\t" + caller.account + '\t');
     reply(std::string(protocol::resetReply) + '\n');
@@ -395,8 +394,7 @@ bool Session::reset()
 bool Session::judgeGame(const std::string &command, const std::string &argument)
 {
     if (!caller.mayReset)
-        return refuse(std::string("solo un insegnante (gruppo ") + teachersGroup
-                      + ") o l'amministratore può confermare o annullare una partita");
+        return refuseNonTeacher("confermare o annullare una partita");
     if (!book)
         failBecause(protocol::noPath, "questo arbitro non tiene un registro");
     std::size_t count = 0;
@@ -422,6 +420,11 @@ bool Session::judgeGame(const std::string &command, const std::string &argument)
     book->setEnding(played, Ending::Struck);
     reply(std::string(protocol::struckReply) + (changed ? " 1\n" : " 0\n"));
     return true;
+}
+
+bool Session::refuseNonTeacher(const std::string &what)
+{
+    return refuse(std::string("solo un insegnante (gruppo ") + teachersGroup + ") o l'amministratore può " + what);
 }
 
 bool Session::refuse(const std::string &reason)

@@ -54,6 +54,8 @@ private:
     // Tells the verdict at AT, not sooner: a quick answer waits for its floor.
     void replyAt(rules::Millis at, const std::string &text);
     bool refuse(const std::string &reason);
+    // The refusal of WHAT only a teacher or root may do.
+    bool refuseNonTeacher(const std::string &what);
     void reply(const std::string &text);
     // Writes to the register while it works; the first failure is logged
     // and the game goes on unkept, with its record.
