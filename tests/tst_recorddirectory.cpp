@@ -479,7 +479,7 @@ Steps run(int first, int last)
     return steps;
 }
 
-// Only a change of the record reaches the history, which keeps the last
+// Only a change of the record reaches the history, which tells the last
 // twenty of them; a reset empties both record files.
 void TestRecordDirectory::historyKeepsTheLastChanges_data()
 {
@@ -492,6 +492,7 @@ void TestRecordDirectory::historyKeepsTheLastChanges_data()
     QTest::newRow("the twenty-first drops the first") << run(1, 21) << QByteArray("21\r\n") << run(1, 20);
     QTest::newRow("a reset") << Steps{7, 0} << QByteArray() << Steps{0, 1};
     QTest::newRow("a lower score after a reset") << Steps{7, 0, 3} << QByteArray("3\r\n") << Steps{0, 1, 2};
+    QTest::newRow("twenty-two resets: the last twenty told") << Steps(22, 0) << QByteArray() << run(2, 21);
 }
 
 void TestRecordDirectory::historyKeepsTheLastChanges()
@@ -503,8 +504,10 @@ void TestRecordDirectory::historyKeepsTheLastChanges()
     RecordDirectory directory(QFile::encodeName(records.path()).toStdString());
     QStringList lines;
     for (int step : steps) {
-        // The line tells its step apart: its place in the list.
-        const std::string line = "passo " + std::to_string(lines.size()) + '\t' + std::to_string(step);
+        // The line tells its step apart: its place in the list. A reset's
+        // line is a teacher's, which the file keeps however many there are.
+        const std::string line = "passo " + std::to_string(lines.size()) + '\t'
+                + (step == 0 ? std::string("-\tprof\t") : std::to_string(step));
         lines.append(QString::fromStdString(line) + u'\n');
         if (step == 0)
             directory.reset(line);
